@@ -1,0 +1,129 @@
+// gaussco1: solves a system of n linear equations A*x = b, loaded as its
+// augmented matrix [A | b] from a data file, by Gaussian elimination with the
+// pivot chosen by column. Shows the system and its solution and writes both to
+// "result.txt".
+#include <iostream>
+#include <string>
+
+#include "console.h"
+#include "gaussco1.h"
+#include "matrix6.h"
+#include "text_file.h"
+
+namespace {
+
+using platform::clrscr;
+using platform::getch;
+
+const char kEsc = 27;
+
+// The menu items keep copies of the blocks they cut out of a_b. A cut returns
+// its block as a temporary; naming it here lets the copy constructor make the
+// local from it, as for every other copy of a matrix.
+template <class M>
+M& lvalue(M&& temporary)
+{
+    return temporary;
+}
+
+// The count comes first in the data file, read with base detection (0x10 is
+// 16, 010 is 8). A count that cannot be read, or one beyond the 16-bit range,
+// is taken as 0, which setSize refuses like any count below 1.
+int readCount(std::istream& in_file)
+{
+    in_file.unsetf(std::ios::basefield);
+    long long n = 0;
+    extractInteger(in_file, n);
+    return n >= -32768 && n <= 32767 ? static_cast<int>(n) : 0;
+}
+
+void showMenu()
+{
+    std::cout << "Решение систем линейных алгебраических уравнений" << std::endl;
+    std::cout << "Метод Гаусса. Выбор ведущего элемента по столбцу" << std::endl;
+    std::cout << std::endl;
+    std::cout << "1   - Ввести данные из файла" << std::endl;
+    std::cout << "2   - Решить СЛАУ" << std::endl;
+    std::cout << "Esc - Выход" << std::endl;
+    std::cout << std::endl;
+    std::cout << std::endl;
+}
+
+// Menu item 1: loads a system from the data file the user names.
+void loadSystem(TMatrix<double>& a_b)
+{
+    clrscr();
+    std::cout << "Введите имя файла:" << std::endl;
+    std::string str;
+    std::cin >> str;
+    platform::TextInFile in_file(str);
+    if (!in_file.fail()) {
+        int n = readCount(in_file);
+        a_b.setSize(n, n + 1);
+        a_b.readArray(in_file);
+        a_b.writeArray(std::cout);
+    } else {
+        std::cout << "Не могу открыть файл \"" << str << "\"" << std::endl;
+    }
+    getch();
+}
+
+void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
+{
+    out << "Решение СЛАУ" << std::endl;
+    out << "Расширенная матрица системы:" << std::endl;
+    a_b.writeArray(out);
+    out << "Решение: " << std::endl;
+    x.writeArray(out);
+}
+
+// Menu item 2: solves the loaded system, shows it and writes "result.txt".
+void solveSystem(TMatrix<double>& a_b)
+{
+    TMatrix<double> x;
+    clrscr();
+    std::cout << "Решение СЛАУ" << std::endl;
+    std::cout << "Расширенная матрица системы:" << std::endl;
+    a_b.writeArray(std::cout);
+    int n = a_b.getSizeRow();
+    TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
+    TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
+    x = linearSolveGaussColLead(a, b);
+    std::cout << "Решение: " << std::endl;
+    x.writeArray(std::cout);
+
+    platform::TextOutFile out_file("result.txt");
+    if (!out_file.fail()) {
+        writeResult(out_file, a_b, x);
+        // A full disk must not pass in silence.
+        if (out_file.fail())
+            std::cout << "Не могу записать файл \"result.txt\"" << std::endl;
+    } else {
+        std::cout << "Не могу создать файл \"result.txt\"" << std::endl;
+    }
+    getch();
+}
+
+}  // namespace
+
+int main()
+{
+    platform::Console console;
+    TMatrix<double> a_b;
+    std::cout.setf(std::ios::showpoint);
+    for (;;) {
+        clrscr();
+        showMenu();
+        char ch;
+        do
+            ch = static_cast<char>(getch());
+        while (ch != '1' && ch != '2' && ch != kEsc);
+        if (ch == kEsc)
+            break;
+        if (ch == '1')
+            loadSystem(a_b);
+        else
+            solveSystem(a_b);
+    }
+    return 0;
+}

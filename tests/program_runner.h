@@ -1,0 +1,48 @@
+// Runs the built program as a user would: keys and lines piped to its
+// standard input, in a directory of the test's own, and collects everything it
+// writes to standard output. A run that does not end in time is killed and
+// reported, so a hang fails the test instead of stopping the suite.
+#ifndef GAUSSCO1_TESTS_PROGRAM_RUNNER_H
+#define GAUSSCO1_TESTS_PROGRAM_RUNNER_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string screen;   // all bytes written to standard output
+    int exitStatus = -1;  // exit code, or -1 when killed or crashed
+    bool timedOut = false;
+};
+
+struct ProgramOptions {
+    std::vector<std::string> env;  // "NAME=value" added to a minimal environment
+    std::string shellPrefix;       // e.g. "ulimit -v 500000;" run before the program
+    int timeoutSeconds = 60;
+    bool closeStdin = false;       // standard input at its end from the start
+    bool asNobody = false;         // when run by root, run as user nobody so that
+                                   // file permissions apply
+};
+
+// Runs `program` in `dir` with `input` on standard input.
+ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir,
+                      const std::string& input, const ProgramOptions& options = {});
+
+// A fresh empty directory under the system's temporary directory, removed
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file (bytes as given) and returns its path.
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+#endif
