@@ -1,0 +1,217 @@
+// The solver: its edge-case systems with exact results and message counts,
+// the precision rule, the caller's matrices left alone, and accuracy on real
+// systems as a numerical library tests its solver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "error_capture.h"
+#include "gaussco1.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// Splits augmented rows (coefficients | right-hand side) into A and b.
+void makeSystem(const Rows& rows, TMatrix<double>& a, TMatrix<double>& b)
+{
+    int n = static_cast<int>(rows.size());
+    a.setSize(n, n);
+    b.setSize(n, 1);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = rows[i - 1][j - 1];
+        b(i, 1) = rows[i - 1][n];
+    }
+}
+
+int countOf(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        count++;
+    return count;
+}
+
+const std::string kSingular = "Ошибка: определитель равен нулю\n";
+
+struct ExactCase {
+    const char* name;
+    Rows rows;
+    std::vector<double> x;  // exact bits expected
+    int messages;
+};
+
+class SolverExact : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(SolverExact, GivesExactSolutionAndMessages)
+{
+    const ExactCase& c = GetParam();
+    TMatrix<double> a;
+    TMatrix<double> b;
+    makeSystem(c.rows, a, b);
+    TMatrix<double> a_before(a);
+    TMatrix<double> b_before(b);
+
+    ErrorCapture capture;
+    TMatrix<double> x;
+    x = linearSolveGaussColLead(a, b);
+
+    EXPECT_EQ(countOf(capture.text(), kSingular), c.messages);
+    EXPECT_EQ(capture.text().size(), kSingular.size() * c.messages) << "nothing else is printed";
+    ASSERT_EQ(x.getSizeRow(), static_cast<int>(c.x.size()));
+    ASSERT_EQ(x.getSizeCol(), 1);
+    for (int i = 1; i <= x.getSizeRow(); i++)
+        EXPECT_EQ(x[i], c.x[i - 1]) << "x[" << i << "]";
+    // The caller's matrices hold exactly what they held before.
+    for (int i = 1; i <= a.getSizeRow(); i++) {
+        for (int j = 1; j <= a.getSizeCol(); j++)
+            EXPECT_EQ(a(i, j), a_before(i, j));
+        EXPECT_EQ(b[i], b_before[i]);
+    }
+}
+
+const double k2m21 = std::ldexp(1.0, -21);
+const double k2m20 = std::ldexp(1.0, -20);
+
+const ExactCase kExactCases[] = {
+    {"OneByOne", {{4, 2}}, {0.5}, 0},
+    {"LargerPivotBelowIsExchanged", {{2, 1, 4}, {4, 3, 10}}, {1, 2}, 0},
+    {"TieKeepsUpperRow", {{2, 1, 3}, {-2, 1, 1}}, {0.5, 2}, 0},
+    {"PivotEqualToThresholdPasses", {{1e-6, 1e-6}}, {1}, 0},
+    {"PivotBelowThresholdIsReported", {{9.9e-7, 9.9e-7}}, {1}, 1},
+    {"TinyCandidateBelowIsNotExchanged", {{k2m21, 0, 1}, {k2m20, 1, 3}}, {std::ldexp(1.0, 21), 1}, 1},
+    {"EveryColumnReported", {{k2m21, 0, 1}, {0, k2m21, 1}},
+     {std::ldexp(1.0, 21), std::ldexp(1.0, 21)}, 2},
+    // The quotients and updates are formed in extended precision: plain
+    // double arithmetic gives -0x1.aaaaaaaaaaaabp-2 for x1 here.
+    {"ExtendedPrecisionUpdates", {{-6, -2, -2}, {-3, 3, 8}}, {-0x1.aaaaaaaaaaaaap-2, 2.25}, 0},
+    {"ThreeByThreeWithExchanges", {{1, 2, 3, 14}, {4, 5, 6, 32}, {7, 8, 10, 53}}, {1, 2, 3}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::ValuesIn(kExactCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A column that is zero from the diagonal down is reported, divided by the
+// zero pivot all the same, and the non-finite values reach the result.
+TEST(SolverZeroPivot, CarriesNonFiniteValuesThrough)
+{
+    TMatrix<double> a;
+    TMatrix<double> b;
+    makeSystem({{1, 2, 3}, {2, 4, 6}}, a, b);
+    ErrorCapture capture;
+    TMatrix<double> x;
+    x = linearSolveGaussColLead(a, b);
+    EXPECT_EQ(capture.text(), kSingular);
+    ASSERT_EQ(x.getSizeRow(), 2);
+    EXPECT_TRUE(std::isnan(x[1]));
+    EXPECT_TRUE(std::isnan(x[2]));
+}
+
+TEST(SolverZeroPivot, ZeroFirstColumnGivesInfinityAndNan)
+{
+    TMatrix<double> a;
+    TMatrix<double> b;
+    makeSystem({{0, 1, 1}, {0, 2, 2}}, a, b);
+    ErrorCapture capture;
+    TMatrix<double> x;
+    x = linearSolveGaussColLead(a, b);
+    // Column 1: no candidate; 1/0 and 1/0 make the row infinite, and the
+    // update below it gives NaN, so column 2 has no candidate either.
+    EXPECT_EQ(countOf(capture.text(), kSingular), 2);
+    ASSERT_EQ(x.getSizeRow(), 2);
+    EXPECT_FALSE(std::isfinite(x[1]));
+    EXPECT_FALSE(std::isfinite(x[2]));
+}
+
+TEST(SolverEmpty, ReportsItsCodeSequenceAndReturnsEmpty)
+{
+    struct Case {
+        bool b_empty;
+        std::vector<int> codes;
+    };
+    for (const Case& c : {Case{true, {1, 1, 2, 5, 5, 1}}, Case{false, {1, 2, 5, 5, 1}}}) {
+        TMatrix<double> a;
+        TMatrix<double> b;
+        if (!c.b_empty) {
+            b.setSize(1, 1);
+            b(1, 1) = 3;
+        }
+        ErrorCapture capture;
+        TMatrix<double> x;
+        x = linearSolveGaussColLead(a, b);
+        EXPECT_EQ(capture.codes(), c.codes) << "b empty: " << c.b_empty;
+        EXPECT_EQ(x.getSizeRow(), 0);
+        EXPECT_EQ(x.getSizeCol(), 0);
+        if (!c.b_empty)
+            EXPECT_EQ(b(1, 1), 3);
+    }
+}
+
+// Random well-conditioned systems: the scaled residual
+// |b - A x| / (n |A| |x| eps), in the max norm, stays small.
+TEST(SolverAccuracy, ScaledResidualOfRandomSystems)
+{
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const double eps = std::numeric_limits<double>::epsilon();
+    for (int n : {1, 2, 3, 7, 16, 50, 101, 250}) {
+        TMatrix<double> a(n, n);
+        TMatrix<double> b(n, 1);
+        for (int i = 1; i <= n; i++) {
+            for (int j = 1; j <= n; j++)
+                a(i, j) = value(random);
+            b[i] = value(random);
+        }
+        TMatrix<double> x;
+        {
+            ErrorCapture quiet;
+            x = linearSolveGaussColLead(a, b);
+            ASSERT_EQ(quiet.text(), "") << "n = " << n;
+        }
+        long double residual = 0, norm_a = 0, norm_x = 0;
+        for (int i = 1; i <= n; i++) {
+            long double r = b[i], row = 0;
+            for (int j = 1; j <= n; j++) {
+                r -= static_cast<long double>(a(i, j)) * x[j];
+                row += std::fabs(a(i, j));
+            }
+            residual = std::max(residual, std::fabs(r));
+            norm_a = std::max(norm_a, row);
+            norm_x = std::max<long double>(norm_x, std::fabs(x[i]));
+        }
+        EXPECT_LT(residual / (n * norm_a * norm_x * eps), 30.0L) << "n = " << n;
+    }
+}
+
+// A system built from a known integer solution: the error is at rounding
+// level.
+TEST(SolverAccuracy, KnownSolutionIsFoundToRoundingLevel)
+{
+    const int n = 120;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> entry(-9, 9);
+    TMatrix<double> a(n, n);
+    TMatrix<double> b(n, 1);
+    std::vector<double> exact(n + 1);
+    for (int j = 1; j <= n; j++)
+        exact[j] = entry(random);
+    for (int i = 1; i <= n; i++) {
+        double sum = 0;
+        for (int j = 1; j <= n; j++) {
+            a(i, j) = entry(random) + (i == j ? 100 : 0);
+            sum += a(i, j) * exact[j];  // integers: exact
+        }
+        b[i] = sum;
+    }
+    TMatrix<double> x;
+    x = linearSolveGaussColLead(a, b);
+    for (int i = 1; i <= n; i++)
+        EXPECT_NEAR(x[i], exact[i], 1e-13 * 9) << "x[" << i << "]";
+}
+
+}  // namespace
