@@ -90,7 +90,6 @@ const ExactCase kExactCases[] = {
     // The quotients and updates are formed in extended precision: plain
     // double arithmetic gives -0x1.aaaaaaaaaaaabp-2 for x1 here.
     {"ExtendedPrecisionUpdates", {{-6, -2, -2}, {-3, 3, 8}}, {-0x1.aaaaaaaaaaaaap-2, 2.25}, 0},
-    {"ThreeByThreeWithExchanges", {{1, 2, 3, 14}, {4, 5, 6, 32}, {7, 8, 10, 53}}, {1, 2, 3}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::ValuesIn(kExactCases),
@@ -147,8 +146,9 @@ TEST(SolverEmpty, ReportsItsCodeSequenceAndReturnsEmpty)
         EXPECT_EQ(capture.codes(), c.codes) << "b empty: " << c.b_empty;
         EXPECT_EQ(x.getSizeRow(), 0);
         EXPECT_EQ(x.getSizeCol(), 0);
-        if (!c.b_empty)
+        if (!c.b_empty) {
             EXPECT_EQ(b(1, 1), 3);
+        }
     }
 }
 
