@@ -124,6 +124,7 @@ private:
     void copyElements(TMatrix& m);
     TYPE& failedAccess(int error_id);
     bool blockFits(int i1, int j1, int m, int n);
+    void multiplyInto(TMatrix& m, TMatrix& result);
 };
 
 // ---------------------------------------------------------------------------
@@ -450,6 +451,293 @@ TMatrix<T> TMatrix<T>::getTranspose()
         for (int j = 0; j < sizeCol; j++)
             result.array[j][i] = array[i][j];
     return TMatrix(result);
+}
+
+// ---------------------------------------------------------------------------
+// Arithmetic
+//
+// Every element is formed in extended precision and rounded to TYPE when it is
+// stored. A result returned by value is built before the operands are checked
+// (so an empty shape is reported by the sizing or copy constructor first) and
+// is filled only when the check passes; its unset elements are zeros. Loops
+// that fill a result run over the result's own sizes, which are those checked
+// unless its storage could not be had.
+
+// The product A * m into result: each R(i, j) is sum = A(i, k) * m(k, j) + sum
+// for ascending k, rounded to TYPE at every step. The shapes have been checked.
+template <class T>
+void TMatrix<T>::multiplyInto(TMatrix& m, TMatrix& result)
+{
+    for (int i = 0; i < result.sizeRow; i++) {
+        for (int j = 0; j < result.sizeCol; j++) {
+            TYPE sum = TYPE(0.0);
+            for (int k = 0; k < sizeCol; k++)
+                sum = static_cast<TYPE>(static_cast<extended>(array[i][k]) * m.array[k][j] + sum);
+            result.array[i][j] = sum;
+        }
+    }
+}
+
+template <class T>
+TMatrix<T> TMatrix<T>::operator+(TMatrix& m)
+{
+    TMatrix result(sizeRow, sizeCol);
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(7);
+    } else {
+        for (int i = 0; i < result.sizeRow; i++)
+            for (int j = 0; j < result.sizeCol; j++)
+                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) + m.array[i][j]);
+    }
+    return TMatrix(result);
+}
+
+template <class T>
+TMatrix<T> TMatrix<T>::operator-(TMatrix& m)
+{
+    TMatrix result(sizeRow, sizeCol);
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(8);
+    } else {
+        for (int i = 0; i < result.sizeRow; i++)
+            for (int j = 0; j < result.sizeCol; j++)
+                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) - m.array[i][j]);
+    }
+    return TMatrix(result);
+}
+
+template <class T>
+TMatrix<T> TMatrix<T>::operator*(TMatrix& m)
+{
+    TMatrix result(sizeRow, m.sizeCol);
+    if (sizeCol != m.sizeRow)
+        error(9);
+    else
+        multiplyInto(m, result);
+    return TMatrix(result);
+}
+
+// Element-wise product.
+template <class T>
+TMatrix<T> TMatrix<T>::operator^(TMatrix& m)
+{
+    TMatrix result(sizeRow, sizeCol);
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(10);
+    } else {
+        for (int i = 0; i < result.sizeRow; i++)
+            for (int j = 0; j < result.sizeCol; j++)
+                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * m.array[i][j]);
+    }
+    return TMatrix(result);
+}
+
+// The compound members read each element before writing it, so m may be the
+// matrix itself.
+template <class T>
+TMatrix<T>& TMatrix<T>::operator+=(TMatrix& m)
+{
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(11);
+        return *this;
+    }
+    for (int i = 0; i < sizeRow; i++)
+        for (int j = 0; j < sizeCol; j++)
+            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) + m.array[i][j]);
+    return *this;
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator-=(TMatrix& m)
+{
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(12);
+        return *this;
+    }
+    for (int i = 0; i < sizeRow; i++)
+        for (int j = 0; j < sizeCol; j++)
+            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) - m.array[i][j]);
+    return *this;
+}
+
+// The product is formed in a local of its own (so m may be the matrix itself)
+// and then assigned, which takes effect only when it has the matrix's shape,
+// that is when m is square; otherwise the assignment reports code 3.
+template <class T>
+TMatrix<T>& TMatrix<T>::operator*=(TMatrix& m)
+{
+    TMatrix result(sizeRow, m.sizeCol);
+    if (sizeCol != m.sizeRow) {
+        error(29);
+        return *this;
+    }
+    multiplyInto(m, result);
+    *this = result;
+    return *this;
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator^=(TMatrix& m)
+{
+    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
+        error(13);
+        return *this;
+    }
+    for (int i = 0; i < sizeRow; i++)
+        for (int j = 0; j < sizeCol; j++)
+            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * m.array[i][j]);
+    return *this;
+}
+
+// With a scalar, + and - start from a copy of the matrix and change only its
+// diagonal; a matrix that is not square comes back as that unchanged copy.
+template <class T>
+TMatrix<T> TMatrix<T>::operator+(double c)
+{
+    TMatrix result(*this);
+    if (sizeRow != sizeCol) {
+        error(14);
+    } else {
+        for (int i = 0; i < result.sizeRow; i++)
+            result.array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) + c);
+    }
+    return TMatrix(result);
+}
+
+template <class T>
+TMatrix<T> TMatrix<T>::operator-(double c)
+{
+    TMatrix result(*this);
+    if (sizeRow != sizeCol) {
+        error(15);
+    } else {
+        for (int i = 0; i < result.sizeRow; i++)
+            result.array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) - c);
+    }
+    return TMatrix(result);
+}
+
+template <class T>
+TMatrix<T> TMatrix<T>::operator*(double c)
+{
+    TMatrix result(sizeRow, sizeCol);
+    for (int i = 0; i < result.sizeRow; i++)
+        for (int j = 0; j < result.sizeCol; j++)
+            result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * c);
+    return TMatrix(result);
+}
+
+// The divisor is not tested: dividing by zero gives infinities and NaNs.
+template <class T>
+TMatrix<T> TMatrix<T>::operator/(double c)
+{
+    TMatrix result(sizeRow, sizeCol);
+    for (int i = 0; i < result.sizeRow; i++)
+        for (int j = 0; j < result.sizeCol; j++)
+            result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) / c);
+    return TMatrix(result);
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator+=(double c)
+{
+    if (sizeRow != sizeCol) {
+        error(16);
+        return *this;
+    }
+    for (int i = 0; i < sizeRow; i++)
+        array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) + c);
+    return *this;
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator-=(double c)
+{
+    if (sizeRow != sizeCol) {
+        error(17);
+        return *this;
+    }
+    for (int i = 0; i < sizeRow; i++)
+        array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) - c);
+    return *this;
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator*=(double c)
+{
+    for (int i = 0; i < sizeRow; i++)
+        for (int j = 0; j < sizeCol; j++)
+            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * c);
+    return *this;
+}
+
+template <class T>
+TMatrix<T>& TMatrix<T>::operator/=(double c)
+{
+    for (int i = 0; i < sizeRow; i++)
+        for (int j = 0; j < sizeCol; j++)
+            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) / c);
+    return *this;
+}
+
+// The product's own result is returned as it is: no further copy.
+template <class T>
+TMatrix<T> TMatrix<T>::operator-()
+{
+    return operator*(-1.0);
+}
+
+// Inner product of two vectors, each a single row or a single column; a row
+// and a column may be mixed. Shapes that are neither equal nor transposed are
+// not vectors of one length and give 0.0 without a message.
+template <class T>
+typename TMatrix<T>::TYPE TMatrix<T>::operator%(TMatrix& m)
+{
+    TYPE sum = TYPE(0.0);
+    if (sizeRow == m.sizeRow && sizeCol == m.sizeCol) {
+        if (sizeRow == 1) {
+            for (int j = 0; j < sizeCol; j++)
+                sum = static_cast<TYPE>(static_cast<extended>(array[0][j]) * m.array[0][j] + sum);
+        } else if (sizeCol == 1) {
+            for (int i = 0; i < sizeRow; i++)
+                sum = static_cast<TYPE>(static_cast<extended>(array[i][0]) * m.array[i][0] + sum);
+        } else {
+            error(26);
+        }
+    } else if (sizeRow == m.sizeCol && sizeCol == m.sizeRow) {
+        if (sizeRow == 1) {
+            for (int j = 0; j < sizeCol; j++)
+                sum = static_cast<TYPE>(static_cast<extended>(array[0][j]) * m.array[j][0] + sum);
+        } else if (sizeCol == 1) {
+            for (int i = 0; i < sizeRow; i++)
+                sum = static_cast<TYPE>(static_cast<extended>(array[i][0]) * m.array[0][i] + sum);
+        } else {
+            error(27);
+        }
+    }
+    return sum;
+}
+
+// The scalar on the left. c - m is formed as (m * -1.0) + c, so a matrix that
+// is not square is reported by operator+(double), code 14, and comes back
+// negated.
+template <class T>
+TMatrix<T> operator+(double c, TMatrix<T>& m)
+{
+    return m + c;
+}
+
+template <class T>
+TMatrix<T> operator-(double c, TMatrix<T>& m)
+{
+    TMatrix<T> t = m * -1.0;
+    return t + c;
+}
+
+template <class T>
+TMatrix<T> operator*(double c, TMatrix<T>& m)
+{
+    return m * c;
 }
 
 // ---------------------------------------------------------------------------
