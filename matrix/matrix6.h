@@ -339,7 +339,7 @@ TMatrix<T> TMatrix<T>::getRow(int row)
     TMatrix result(1, sizeCol);
     if (row < 1 || row > sizeRow) {
         error(18);
-    } else {
+    } else if (result.array != nullptr) {  // null when memory ran out
         for (int j = 0; j < sizeCol; j++)
             result.array[0][j] = array[row - 1][j];
     }
@@ -352,7 +352,7 @@ TMatrix<T> TMatrix<T>::getCol(int col)
     TMatrix result(sizeRow, 1);
     if (col < 1 || col > sizeCol) {
         error(19);
-    } else {
+    } else if (result.array != nullptr) {
         for (int i = 0; i < sizeRow; i++)
             result.array[i][0] = array[i][col - 1];
     }
@@ -387,7 +387,7 @@ TMatrix<T> TMatrix<T>::getPart(int i1, int j1, int m, int n)
     TMatrix result(m, n);
     if (!blockFits(i1, j1, m, n)) {
         error(20);
-    } else {
+    } else if (result.array != nullptr) {
         for (int i = 0; i < m; i++) {
             const TYPE* from = array[i1 - 1 + i] + (j1 - 1);
             TYPE* to = result.array[i];
@@ -447,9 +447,11 @@ template <class T>
 TMatrix<T> TMatrix<T>::getTranspose()
 {
     TMatrix result(sizeCol, sizeRow);
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            result.array[j][i] = array[i][j];
+    if (result.array != nullptr) {
+        for (int i = 0; i < sizeRow; i++)
+            for (int j = 0; j < sizeCol; j++)
+                result.array[j][i] = array[i][j];
+    }
     return TMatrix(result);
 }
 
