@@ -1,0 +1,168 @@
+#include "cp866.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+enum class Utf8 { Complete, Invalid, Unfinished };
+
+// Classifies the UTF-8 sequence that starts at s[0] (a byte of 0x80 or more),
+// by the well-formed byte ranges of UTF-8; len receives the length of a
+// complete one.
+Utf8 classify(const unsigned char* s, std::size_t n, std::size_t& len)
+{
+    const unsigned char b = s[0];
+    std::size_t need = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 2;
+    } else if (b == 0xE0) {
+        need = 3;
+        lo = 0xA0;
+    } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
+        need = 3;
+    } else if (b == 0xED) {
+        need = 3;
+        hi = 0x9F;  // no surrogates
+    } else if (b == 0xF0) {
+        need = 4;
+        lo = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3) {
+        need = 4;
+    } else if (b == 0xF4) {
+        need = 4;
+        hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return Utf8::Invalid;
+    }
+    for (std::size_t i = 1; i < need; ++i) {
+        if (i >= n)
+            return Utf8::Unfinished;
+        const unsigned char c = s[i];
+        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF))
+            return Utf8::Invalid;
+    }
+    len = need;
+    return Utf8::Complete;
+}
+
+}  // namespace
+
+bool isCp866Codeset(std::string_view codeset)
+{
+    std::string name;
+    for (char c : codeset) {
+        if (c != '-' && c != '_')
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name == "CP866" || name == "IBM866" || name == "CSIBM866" || name == "866";
+}
+
+std::size_t asciiPrefixLength(const char* data, std::size_t size)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+Cp866Encoder::Cp866Encoder() : cd_(iconv_open("CP866", "UTF-8")) {}
+
+Cp866Encoder::~Cp866Encoder()
+{
+    if (cd_ != kNoConverter)
+        iconv_close(cd_);
+}
+
+std::size_t Cp866Encoder::encodeSpan(const char* s, std::size_t n, bool at_end, char*& dst)
+{
+    const char* p = s;
+    const char* const e = s + n;
+    while (p < e) {
+        const std::size_t ascii = asciiPrefixLength(p, static_cast<std::size_t>(e - p));
+        std::memcpy(dst, p, ascii);
+        dst += ascii;
+        p += ascii;
+        if (p == e)
+            break;
+        if (cd_ != kNoConverter) {
+            char* in = const_cast<char*>(p);
+            std::size_t in_left = static_cast<std::size_t>(e - p);
+            std::size_t out_left = in_left;  // one byte per character at most
+            const std::size_t done = iconv(cd_, &in, &in_left, &dst, &out_left);
+            p = in;
+            if (done != static_cast<std::size_t>(-1) || p == e)
+                break;
+        }
+        // iconv stopped here (or is missing): decide on this sequence alone.
+        std::size_t len = 0;
+        switch (classify(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(e - p), len)) {
+        case Utf8::Complete:  // a character that CP866 lacks
+            *dst++ = '?';
+            p += len;
+            break;
+        case Utf8::Invalid:
+            *dst++ = *p++;
+            break;
+        case Utf8::Unfinished:
+            if (!at_end)
+                return static_cast<std::size_t>(p - s);
+            while (p < e)
+                *dst++ = *p++;
+            break;
+        }
+    }
+    return static_cast<std::size_t>(p - s);
+}
+
+void Cp866Encoder::encode(const char* data, std::size_t size, std::string& out)
+{
+    const std::size_t base = out.size();
+    out.resize(base + held_.size() + size);
+    char* const start = out.data();
+    char* dst = start + base;
+    if (!held_.empty()) {
+        // Complete the held-back character with the first bytes of this chunk.
+        const std::size_t old = held_.size();
+        const std::size_t take = size < 4 - old ? size : 4 - old;
+        held_.append(data, take);
+        const std::size_t used = encodeSpan(held_.data(), held_.size(), false, dst);
+        if (used < old) {
+            // Still unfinished: the whole chunk went into it.
+            held_.erase(0, used);
+            data += take;
+            size -= take;
+        } else {
+            data += used - old;
+            size -= used - old;
+            held_.clear();
+        }
+    }
+    if (size > 0) {
+        const std::size_t used = encodeSpan(data, size, false, dst);
+        held_.assign(data + used, size - used);
+    }
+    out.resize(static_cast<std::size_t>(dst - start));
+}
+
+void Cp866Encoder::finish(std::string& out)
+{
+    out += held_;
+    held_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Standard input as one byte stream, shared by the line reader behind
+// std::cin and by the key reader behind getch, so that neither ever takes
+// bytes that belong to the other.
+#ifndef PLATFORM_INPUT_SOURCE_H
+#define PLATFORM_INPUT_SOURCE_H
+
+#include <cstddef>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The bytes of one descriptor (fd 0 in the program, a pipe in tests), held in
+// one buffer.
+//
+// A terminal is read as it hands its input over: a line at Enter while it is
+// in its normal (canonical) mode, and one byte per read() for keys, so that a
+// key read never swallows what is typed after it. Any other descriptor is read
+// in large chunks. The end of a terminal's input (Ctrl-D) is reported to the
+// read it ends only; the end of any other input is final.
+class ByteSource {
+public:
+    explicit ByteSource(int fd);  // the descriptor stays open afterwards
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    int fd() const { return fd_; }
+    bool isTerminal() const { return terminal_; }
+
+    // The next whole line, through its '\n' (or what remains at the end of the
+    // input) replaces `line`. False when the input is at its end.
+    bool takeLine(std::string& line);
+    // The next byte (0..255), waiting for it; -1 at the end of the input.
+    int takeByte();
+    // The next byte if it is there: already read, or readable now on a pipe,
+    // or arriving within wait_ms on a terminal; -1 otherwise.
+    int takeByteIfReady(int wait_ms);
+    // Gives back the byte that the last takeByte/takeByteIfReady returned.
+    void putBack();
+
+private:
+    bool fill();  // one read() into the empty buffer; false when it got nothing
+
+    int fd_;
+    bool terminal_;
+    bool ended_ = false;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+// The stream buffer behind std::cin: each underflow takes the next whole line
+// from the byte source, as a terminal hands over a typed line. What a read
+// leaves of that line stays here for the next extraction; once the source is
+// at its end, underflow reports the end (and the stream stays failed).
+class LineInputBuf : public std::streambuf {
+public:
+    explicit LineInputBuf(ByteSource& source);
+
+protected:
+    int_type underflow() override;
+
+private:
+    ByteSource& source_;
+    std::string line_;
+};
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,112 @@
+#include "output_buffer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor shared with someone who made it non-blocking.
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
+    : fd_(fd),
+      ownsFd_(options.ownsFd),
+      crlf_(options.crlf),
+      encoder_(options.cp866 ? std::make_unique<Cp866Encoder>() : nullptr),
+      capacity_(options.bufferSize > 0 ? options.bufferSize : 1),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
+{
+    setp(buffer_.get(), buffer_.get() + capacity_);
+}
+
+FdOutputBuf::~FdOutputBuf()
+{
+    drain();
+    if (encoder_ && !failed_) {
+        std::string rest;
+        encoder_->finish(rest);
+        send(rest.data(), rest.size());
+    }
+    if (ownsFd_ && fd_ >= 0)
+        ::close(fd_);
+}
+
+FdOutputBuf::int_type FdOutputBuf::overflow(int_type c)
+{
+    if (!drain())
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+int FdOutputBuf::sync()
+{
+    return drain() ? 0 : -1;
+}
+
+bool FdOutputBuf::drain()
+{
+    const char* data = pbase();
+    std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.get(), buffer_.get() + capacity_);
+    if (failed_)
+        return false;
+    if (size == 0)
+        return true;
+    if (encoder_ && (encoder_->holdsPartial() || asciiPrefixLength(data, size) != size)) {
+        encoded_.clear();
+        encoder_->encode(data, size, encoded_);
+        data = encoded_.data();
+        size = encoded_.size();
+    }
+    return send(data, size);
+}
+
+bool FdOutputBuf::send(const char* data, std::size_t size)
+{
+    if (failed_)
+        return false;
+    if (crlf_) {
+        lines_.clear();
+        const char* const end = data + size;
+        while (data < end) {
+            const void* nl = std::memchr(data, '\n', static_cast<std::size_t>(end - data));
+            const char* stop = nl ? static_cast<const char*>(nl) : end;
+            lines_.append(data, stop);
+            if (!nl)
+                break;
+            lines_ += "\r\n";
+            data = stop + 1;
+        }
+        data = lines_.data();
+        size = lines_.size();
+    }
+    if (!writeAll(fd_, data, size))
+        failed_ = true;
+    return !failed_;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// An output stream buffer over a file descriptor: the screen (fd 1) and the
+// result file are both written through it.
+#ifndef PLATFORM_OUTPUT_BUFFER_H
+#define PLATFORM_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "cp866.h"
+
+namespace platform {
+
+struct OutputOptions {
+    bool cp866 = false;        // convert the UTF-8 text to code page 866
+    bool crlf = false;         // every '\n' goes out as CR LF
+    bool ownsFd = false;       // close the descriptor on destruction
+    std::size_t bufferSize = std::size_t(1) << 20;
+};
+
+// Collects the text in a large buffer and hands it to write() in whole
+// buffers, at every flush (std::endl, std::flush) and whenever the buffer is
+// full. A write that fails makes sync/overflow report failure, so the stream
+// gets badbit; after that the buffer writes nothing more, even if the stream
+// state is cleared. In UTF-8 mode the bytes go out untouched; in CP866 mode a
+// chunk of pure ASCII is written as it is, the rest goes through the encoder.
+class FdOutputBuf : public std::streambuf {
+public:
+    FdOutputBuf(int fd, const OutputOptions& options);
+    ~FdOutputBuf() override;  // writes what is left, closes an owned fd
+    FdOutputBuf(const FdOutputBuf&) = delete;
+    FdOutputBuf& operator=(const FdOutputBuf&) = delete;
+
+    bool failed() const { return failed_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool drain();  // writes out the put area and empties it
+    bool send(const char* data, std::size_t size);
+
+    int fd_;
+    bool ownsFd_;
+    bool crlf_;
+    std::unique_ptr<Cp866Encoder> encoder_;  // null in UTF-8 mode
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::string encoded_;   // reused between drains
+    std::string lines_;     // reused between drains (CR LF form)
+    bool failed_ = false;
+};
+
+// Writes all of [data, data + size) to fd, retrying after signals and short
+// writes; false when the descriptor refuses.
+bool writeAll(int fd, const char* data, std::size_t size);
+
+}  // namespace platform
+
+#endif

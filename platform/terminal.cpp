@@ -1,0 +1,120 @@
+#include "terminal.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
+// Shared with the signal handler, which may run at any moment.
+int g_fd = -1;
+termios g_found{};     // the modes as found
+termios g_keyMode{};   // the modes while a key is read
+volatile std::sig_atomic_t g_saved = 0;
+volatile std::sig_atomic_t g_inKeyMode = 0;
+
+void onSignal(int sig);
+
+bool sameModes(const termios& a, const termios& b)
+{
+    for (int i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i])
+            return false;
+    }
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag;
+}
+
+void installHandler(int sig, struct sigaction* previous)
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    // An ending signal goes back to its default action on entry, so raising it
+    // again from the handler ends the process once the handler returns.
+    action.sa_flags = sig == SIGTSTP ? SA_RESTART : SA_RESETHAND;
+    sigaction(sig, &action, previous);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (previous && previous->sa_handler == SIG_IGN)
+        sigaction(sig, previous, nullptr);
+}
+
+void onSignal(int sig)
+{
+    const int saved_errno = errno;
+    // Outside key mode the terminal is as found; not touching it then keeps a
+    // background process from being stopped by SIGTTOU.
+    if (g_saved && g_inKeyMode)
+        tcsetattr(g_fd, TCSANOW, &g_found);
+    if (sig == SIGTSTP) {
+        struct sigaction stop {};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, nullptr);
+        sigset_t tstp;
+        sigemptyset(&tstp);
+        sigaddset(&tstp, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+        raise(SIGTSTP);  // stops here until SIGCONT
+        installHandler(SIGTSTP, nullptr);
+        if (g_saved && g_inKeyMode)
+            tcsetattr(g_fd, TCSANOW, &g_keyMode);
+    } else {
+        raise(sig);
+    }
+    errno = saved_errno;
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int fd) : fd_(fd)
+{
+    termios found{};
+    if (::isatty(fd) != 1 || tcgetattr(fd, &found) != 0)
+        return;
+    terminal_ = true;
+    g_fd = fd;
+    g_found = found;
+    g_saved = 1;
+    for (int i = 0; i < 5; ++i)
+        installHandler(kHandled[i], &previous_[i]);
+}
+
+TerminalGuard::~TerminalGuard()
+{
+    if (!terminal_)
+        return;
+    termios now{};
+    if (tcgetattr(fd_, &now) != 0 || !sameModes(now, g_found))
+        tcsetattr(fd_, TCSANOW, &g_found);
+    for (int i = 0; i < 5; ++i)
+        sigaction(kHandled[i], &previous_[i], nullptr);
+    g_saved = 0;
+}
+
+void TerminalGuard::enterKeyMode()
+{
+    if (!terminal_ || tcgetattr(fd_, &before_) != 0)
+        return;
+    termios raw = before_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    g_keyMode = raw;
+    g_inKeyMode = 1;
+    tcsetattr(fd_, TCSANOW, &raw);
+}
+
+void TerminalGuard::leaveKeyMode()
+{
+    if (!terminal_ || !g_inKeyMode)
+        return;
+    tcsetattr(fd_, TCSANOW, &before_);
+    g_inKeyMode = 0;
+}
+
+}  // namespace platform

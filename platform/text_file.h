@@ -1,0 +1,100 @@
+// Data files and the result file in text mode, as on the PC: carriage returns
+// are dropped and Ctrl-Z ends the data on reading; line ends become CR LF and
+// the text code page 866 on writing.
+#ifndef PLATFORM_TEXT_FILE_H
+#define PLATFORM_TEXT_FILE_H
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output_buffer.h"
+
+namespace platform {
+
+// The stream buffer of a text file being read, filled by large read() calls
+// with the CR bytes already removed and the data cut at the first byte 26.
+//
+// Besides the usual istream use, a parser can work on the buffer directly:
+//
+//   TextInBuf& buf = file.buffer();
+//   for (;;) {
+//       std::string_view text = buf.available();   // not yet consumed
+//       ... parse, stopping before a token that may go on past text's end ...
+//       buf.consume(bytes_used);
+//       if (need_more && !buf.readMore()) break;    // end of the data
+//   }
+//
+// readMore keeps the unconsumed bytes, moved to the start of the buffer, and
+// appends further data behind them (the buffer grows if they fill it), so a
+// token cut by the end of one read becomes whole. Views and pointers taken
+// before readMore are invalid after it. The istream reading and the direct
+// use may be mixed: both consume the same get area.
+class TextInBuf : public std::streambuf {
+public:
+    static constexpr std::size_t kReadSize = std::size_t(1) << 20;
+
+    TextInBuf() = default;
+    ~TextInBuf() override;
+    TextInBuf(const TextInBuf&) = delete;
+    TextInBuf& operator=(const TextInBuf&) = delete;
+
+    // Read only; false when the file is missing, unreadable or a directory.
+    bool open(const std::string& name);
+    bool isOpen() const { return fd_ >= 0; }
+
+    // The bytes read but not yet consumed: [gptr(), egptr()).
+    std::string_view available() const
+    {
+        return std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr()));
+    }
+    // Consumes n bytes of available(); n must not exceed its size.
+    void consume(std::size_t n) { gbump(static_cast<int>(n)); }
+    // Appends more data behind the unconsumed bytes; false when none came
+    // because the data has ended (end of file, a Ctrl-Z, or a read error).
+    bool readMore();
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_ = -1;
+    bool ended_ = false;
+    std::vector<char> buffer_;
+};
+
+// A data file read in text mode. The stream is failed from the start when
+// the file cannot be opened; the name is used as typed, relative to the
+// current directory unless it holds a path.
+class TextInFile : public std::istream {
+public:
+    explicit TextInFile(const std::string& name);
+    bool is_open() const { return buf_.isOpen(); }
+    TextInBuf& buffer() { return buf_; }
+
+private:
+    TextInBuf buf_;
+};
+
+// The result file written in text mode: created, or truncated when it exists;
+// every '\n' goes out as CR LF and the UTF-8 text as code page 866. The
+// stream is failed from the start when the file cannot be created or opened
+// for writing, and gets badbit when a write fails (a full disk); std::endl
+// writes the line to the file.
+class TextOutFile : public std::ostream {
+public:
+    explicit TextOutFile(const std::string& name);
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    FdOutputBuf buf_;
+};
+
+}  // namespace platform
+
+#endif

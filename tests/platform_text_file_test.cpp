@@ -1,0 +1,246 @@
+// Data files and the result file in text mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::TextInBuf;
+using platform::TextInFile;
+using platform::TextOutFile;
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "platform-text-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+std::string readAll(TextInFile& in)
+{
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---- Reading --------------------------------------------------------------
+
+struct InCase {
+    const char* name;
+    std::string bytes;
+    std::string data;  // what the program reads
+};
+
+std::ostream& operator<<(std::ostream& os, const InCase& c) { return os << c.name; }
+
+class TextInFileTest : public TextFileTest, public ::testing::WithParamInterface<InCase> {};
+
+TEST_P(TextInFileTest, DropsCarriageReturnsAndEndsAtCtrlZ)
+{
+    TextInFile in(write("data.txt", GetParam().bytes));
+    ASSERT_FALSE(in.fail());
+    EXPECT_EQ(readAll(in), GetParam().data);
+}
+
+const InCase kInCases[] = {
+    {"LfLines", "2\n2 1 3\n1 3 5\n", "2\n2 1 3\n1 3 5\n"},
+    {"CrLfLinesAndTrailingCtrlZ", "2\r\n2 1 3\r\n1 3 5\r\n\x1a", "2\n2 1 3\n1 3 5\n"},
+    {"CtrlZInTheMiddleEndsTheData", "2\n2 1\x1a" "3\n1 3 5\n", "2\n2 1"},
+    {"LoneCarriageReturns", "a\rb\r\r", "ab"},
+    {"CtrlZFirst", "\x1a" "1 2", ""},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, TextInFileTest, ::testing::ValuesIn(kInCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, DosFileReadsLikeTheUnixFile)
+{
+    TextInFile dos(write("dos.txt", "2\r\n2 1 3\r\n1 3 5\r\n\x1a"));
+    TextInFile unix_file(write("unix.txt", "2\n2 1 3\n1 3 5\n"));
+    int count = 0;
+    dos >> count;
+    EXPECT_EQ(count, 2);
+    double a = 0, b = 0, c = 0;
+    dos >> a >> b >> c;
+    EXPECT_EQ(c, 3.0);
+    std::string dos_rest = readAll(dos);
+    unix_file >> count >> a >> b >> c;
+    EXPECT_EQ(dos_rest, readAll(unix_file));
+}
+
+TEST_F(TextFileTest, LargeFileAcrossReads)
+{
+    std::string bytes;
+    std::string data;
+    for (int i = 0; bytes.size() < 3 * TextInBuf::kReadSize; ++i) {
+        const std::string line = std::to_string(i) + " 1.25 -3e4";
+        bytes += line + "\r\n";
+        data += line + "\n";
+    }
+    bytes += std::string(TextInBuf::kReadSize + 10, '\r');  // a read of nothing but CRs
+    bytes += "tail\r\n\x1a" "after";
+    data += "tail\n";
+    const std::string name = write("big.txt", bytes);
+
+    TextInFile in(name);
+    EXPECT_EQ(readAll(in), data);
+
+    // The direct view: keep a few bytes unconsumed at every refill; they come
+    // back first, followed by the next data.
+    TextInFile direct(name);
+    TextInBuf& buf = direct.buffer();
+    std::string seen;
+    const std::size_t keep = 7;
+    while (buf.readMore()) {
+        const std::string_view text = buf.available();
+        ASSERT_EQ(data.compare(seen.size(), text.size(), text), 0);
+        if (text.size() <= keep)
+            continue;
+        seen.append(text.substr(0, text.size() - keep));
+        buf.consume(text.size() - keep);
+    }
+    seen.append(buf.available());
+    EXPECT_EQ(seen, data);
+}
+
+TEST_F(TextFileTest, NamesThatCannotBeOpened)
+{
+    fs::create_directory(dir() / "folder");
+    for (const std::string& name : {path("missing.txt"), path("folder"), std::string(""),
+                                    path("folder/none/x.txt"), std::string("a\0b", 3)}) {
+        TextInFile in(name);
+        EXPECT_TRUE(in.fail()) << name;
+        EXPECT_FALSE(in.is_open()) << name;
+    }
+}
+
+TEST_F(TextFileTest, RelativeNameIsInTheCurrentDirectory)
+{
+    write("here.txt", "5");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir());
+    TextInFile in("here.txt");
+    fs::current_path(old);
+    ASSERT_FALSE(in.fail());
+    EXPECT_EQ(readAll(in), "5");
+}
+
+// ---- Writing --------------------------------------------------------------
+
+TEST_F(TextFileTest, ResultFileIsCp866WithCrLf)
+{
+    {
+        TextOutFile out(path("result.txt"));
+        ASSERT_FALSE(out.fail());
+        out << "Решение СЛАУ" << std::endl;
+        out << "Решение: " << std::endl;
+        out << "    0.8 €\xFF" << std::endl;
+    }
+    EXPECT_EQ(read("result.txt"),
+              "\x90\xA5\xE8\xA5\xAD\xA8\xA5 \x91\x8B\x80\x93\r\n"
+              "\x90\xA5\xE8\xA5\xAD\xA8\xA5: \r\n"
+              "    0.8 ?\xFF\r\n");
+}
+
+TEST_F(TextFileTest, EndlWritesTheLineBeforeClose)
+{
+    TextOutFile out(path("result.txt"));
+    out << "line one" << std::endl;
+    EXPECT_EQ(read("result.txt"), "line one\r\n");
+    out << "two";
+    EXPECT_EQ(read("result.txt"), "line one\r\n");
+}
+
+TEST_F(TextFileTest, LongerOldFileIsTruncated)
+{
+    write("result.txt", std::string(10000, 'o'));
+    {
+        TextOutFile out(path("result.txt"));
+        out << "new" << std::endl;
+    }
+    EXPECT_EQ(read("result.txt"), "new\r\n");
+}
+
+TEST_F(TextFileTest, ResultFileThatCannotBeCreated)
+{
+    fs::create_directory(dir() / "folder");
+    for (const std::string& name : {path("folder"), path("nodir/result.txt"), std::string("")}) {
+        TextOutFile out(name);
+        EXPECT_TRUE(out.fail()) << name;
+        out << "x" << std::endl;
+        EXPECT_TRUE(out.fail()) << name;
+    }
+}
+
+TEST_F(TextFileTest, ReadOnlyResultFileCannotBeOpened)
+{
+    const std::string name = write("result.txt", "old");
+    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() != 0) {
+        TextOutFile out(name);
+        EXPECT_TRUE(out.fail());
+    } else {
+        // Root writes anything; try as user nobody, for whom permissions count.
+        fs::permissions(dir(), fs::perms::all);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            TextOutFile out(name);
+            ::_exit(out.fail() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "cannot become user nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only file was opened for writing";
+    }
+    EXPECT_EQ(read("result.txt"), "old");
+}
+
+TEST_F(TextFileTest, FullDiskFailsTheStream)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir() / "result.txt");
+    TextOutFile out(path("result.txt"));
+    ASSERT_FALSE(out.fail());
+    out << "Решение СЛАУ" << std::endl;
+    EXPECT_TRUE(out.bad());
+    out.clear();
+    out << "more" << std::endl;
+    EXPECT_TRUE(out.bad());
+}
+
+}  // namespace
