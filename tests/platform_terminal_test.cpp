@@ -88,10 +88,14 @@ public:
                                        << "echo finished\n"
                                        << "exec sleep 600\n";
         tmux("-f /dev/null new-session -d -x 80 -y 40 -s probe " + quoted("sh " + (dir_ / "run.sh").string()));
+        const std::string path = tmux("display -p '#{socket_path}'");
+        socketPath_ = path.substr(0, path.find('\n'));
     }
     ~ProbePane()
     {
         tmux("kill-server");
+        if (!socketPath_.empty() && socketPath_.find(socket_) != std::string::npos)
+            ::unlink(socketPath_.c_str());
         fs::remove_all(dir_);
     }
 
@@ -158,6 +162,7 @@ public:
 
 private:
     std::string socket_;
+    std::string socketPath_;
     fs::path dir_;
 };
 
