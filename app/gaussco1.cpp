@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console.h"
+#include "data_file.h"
 #include "gaussco1.h"
 #include "matrix6.h"
 #include "text_file.h"
@@ -24,17 +25,6 @@ template <class M>
 M& lvalue(M&& temporary)
 {
     return temporary;
-}
-
-// The count comes first in the data file, read with base detection (0x10 is
-// 16, 010 is 8). A count that cannot be read, or one beyond the 16-bit range,
-// is taken as 0, which setSize refuses like any count below 1.
-int readCount(std::istream& in_file)
-{
-    in_file.unsetf(std::ios::basefield);
-    long long n = 0;
-    extractInteger(in_file, n);
-    return n >= -32768 && n <= 32767 ? static_cast<int>(n) : 0;
 }
 
 void showMenu()
@@ -58,9 +48,7 @@ void loadSystem(TMatrix<double>& a_b)
     std::cin >> str;
     platform::TextInFile in_file(str);
     if (!in_file.fail()) {
-        int n = readCount(in_file);
-        a_b.setSize(n, n + 1);
-        a_b.readArray(in_file);
+        readSystem(in_file, a_b);
         a_b.writeArray(std::cout);
     } else {
         std::cout << "Не могу открыть файл \"" << str << "\"" << std::endl;

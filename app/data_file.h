@@ -1,0 +1,20 @@
+// Reading a system from its data file: the count n, then the n x (n + 1)
+// numbers of the augmented matrix, row by row.
+#ifndef GAUSSCO1_DATA_FILE_H
+#define GAUSSCO1_DATA_FILE_H
+
+#include <istream>
+
+#include "matrix6.h"
+
+// The count, read with base detection (0x10 is 16, 010 is 8). A count that
+// cannot be read, or one beyond the 16-bit range, is taken as 0, which setSize
+// refuses like any count below 1.
+int readCount(std::istream& in_file);
+
+// Reads the count, gives a_b n rows and n + 1 columns and reads its elements.
+// A refused count leaves a_b's shape as it was, and the numbers are read into
+// that shape. Nothing here looks at the stream afterwards.
+void readSystem(std::istream& in_file, TMatrix<double>& a_b);
+
+#endif
