@@ -1,0 +1,38 @@
+// The literal schedule: step k searches column k, exchanges, normalises the
+// pivot row and eliminates below it over every column k..n before step k + 1
+// starts.
+#include "linear_solve_literal.h"
+
+#include "elimination_kernels.h"
+#include "extended_precision.h"
+
+void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
+{
+    for (int k = 1; k <= n; k++) {
+        PivotCandidate best;
+        scanPivotColumn<AnyIndex>(a, k, k, n, best);
+        takePivot(a, b, k, best);
+
+        double lead = a(k, k);
+        normaliseRow<AnyIndex>(a, k, lead, k, n);
+        b[k] = static_cast<extended>(b[k]) / lead;
+
+        for (int i = k + 1; i <= n; i++) {
+            double a_div_lead = multiplierOf<AnyIndex>(a, i, k);
+            eliminateInRow<AnyIndex>(a, i, k, a_div_lead, k, n);
+            eliminateInColumn<AnyIndex>(b, i, k, a_div_lead);
+        }
+    }
+}
+
+TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<double>& bs)
+{
+    TMatrix<double> a(as);
+    TMatrix<double> b(bs);
+    int n = a.getSizeRow();
+    eliminateLiteral(a, b, n);
+
+    TMatrix<double> x(n, 1);
+    backSubstitute<AnyIndex>(a, b, x, n);
+    return TMatrix<double>(x);
+}

@@ -1,0 +1,19 @@
+// The literal schedule of the solver: the elimination step by step, each step
+// over the whole rest of the matrix, on one thread. It is the reference that
+// the fast schedule of linearSolveGaussColLead must match bit for bit, and the
+// schedule that it runs itself on shapes where an access can fail, so that
+// the error lines come in their order.
+#ifndef GAUSSCO1_LINEAR_SOLVE_LITERAL_H
+#define GAUSSCO1_LINEAR_SOLVE_LITERAL_H
+
+#include "matrix6.h"
+
+// linearSolveGaussColLead step by step; same results, messages and error
+// lines, for every argument.
+TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<double>& bs);
+
+// The forward elimination of the literal schedule, in place on the working
+// copies a and b, for the n = a.getSizeRow() steps.
+void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n);
+
+#endif

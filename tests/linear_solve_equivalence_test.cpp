@@ -1,0 +1,296 @@
+// The solver's fast schedule is the same program as the literal one: on random
+// systems of many sizes, including ties, zero columns, tiny pivots, inf and
+// NaN, it gives the same bits (NaN payloads included) and the same screen
+// text, with one thread and with several. Shapes on which an access can fail
+// give the same error lines in the same order.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <omp.h>
+
+#include "blocked_elimination.h"
+#include "error_capture.h"
+#include "gaussco1.h"
+#include "linear_solve_literal.h"
+
+namespace {
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// What one solve shows: the screen text and the result, bit for bit.
+struct Outcome {
+    std::string text;
+    int rows = 0;
+    int cols = 0;
+    std::vector<std::uint64_t> bits;
+};
+
+template <class Solver>
+Outcome solveWith(Solver solver, TMatrix<double>& a, TMatrix<double>& b)
+{
+    Outcome outcome;
+    TMatrix<double> x;
+    {
+        ErrorCapture capture;
+        x = solver(a, b);
+        outcome.text = capture.text();
+    }
+    outcome.rows = x.getSizeRow();
+    outcome.cols = x.getSizeCol();
+    for (int i = 1; i <= outcome.rows; i++)
+        for (int j = 1; j <= outcome.cols; j++)
+            outcome.bits.push_back(bitsOf(x(i, j)));
+    return outcome;
+}
+
+void expectSameOutcome(const Outcome& fast, const Outcome& literal)
+{
+    EXPECT_EQ(fast.text, literal.text);
+    ASSERT_EQ(fast.rows, literal.rows);
+    ASSERT_EQ(fast.cols, literal.cols);
+    int differing = 0;
+    for (std::size_t i = 0; i < fast.bits.size(); i++) {
+        if (fast.bits[i] != literal.bits[i] && differing++ < 5)
+            ADD_FAILURE() << "x[" << i + 1 << "]: " << std::hexfloat << std::bit_cast<double>(fast.bits[i])
+                          << " instead of " << std::bit_cast<double>(literal.bits[i]);
+    }
+    EXPECT_EQ(differing, 0) << "elements of x that differ";
+}
+
+// Runs with `threads` OpenMP threads and puts the old count back after.
+class ThreadCount {
+public:
+    explicit ThreadCount(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
+    ~ThreadCount() { omp_set_num_threads(saved); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    int saved;
+};
+
+using Random = std::mt19937_64;
+
+void fillUniform(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = value(random);
+        b[i] = value(random);
+    }
+}
+
+int anyIndex(int n, Random& random)
+{
+    return std::uniform_int_distribution<int>(1, n)(random);
+}
+
+// Small integers: equal magnitudes in almost every pivot search, zero
+// candidates, exactly singular columns.
+void fillTies(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    std::uniform_int_distribution<int> value(-2, 2);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = value(random);
+        b[i] = value(random);
+    }
+}
+
+// Whole zero columns, and one zero from a row down.
+void fillZeroColumns(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    fillUniform(a, b, n, random);
+    for (int c = 0; c <= n / 10; c++) {
+        int j = anyIndex(n, random);
+        for (int i = 1; i <= n; i++)
+            a(i, j) = c % 2 == 0 ? 0.0 : -0.0;
+    }
+    int j = anyIndex(n, random);
+    for (int i = anyIndex(n, random); i <= n; i++)
+        a(i, j) = 0.0;
+}
+
+// Columns whose best candidate is below the threshold, at it, or just above.
+void fillTinyPivots(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    fillUniform(a, b, n, random);
+    const double scales[] = {1e-7, 9.9e-7, 1e-6, 1.01e-6, std::ldexp(1.0, -21), 1e-300};
+    for (int c = 0; c <= n / 8; c++) {
+        int j = anyIndex(n, random);
+        double scale = scales[c % std::size(scales)];
+        for (int i = 1; i <= n; i++)
+            a(i, j) *= scale;
+        if (c % 3 == 0)
+            a(anyIndex(n, random), j) = std::copysign(scale, a(1, j));
+    }
+}
+
+// inf, -inf and NaNs of several payloads, in A and in b.
+void fillNonFinite(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    fillUniform(a, b, n, random);
+    const double specials[] = {
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::nan("7"), std::nan("123456"),
+    };
+    for (int c = 0; c <= n / 16; c++) {
+        double special = specials[c % std::size(specials)];
+        if (c % 4 == 3)
+            b[anyIndex(n, random)] = special;
+        else
+            a(anyIndex(n, random), anyIndex(n, random)) = special;
+    }
+}
+
+// Magnitudes from 1e-300 to 1e300: overflow to inf and underflow to
+// subnormals and zero during the elimination.
+void fillWideRange(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    fillUniform(a, b, n, random);
+    std::uniform_int_distribution<int> exponent(-1000, 1000);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = std::ldexp(a(i, j), exponent(random));
+        b[i] = std::ldexp(b[i], exponent(random));
+    }
+}
+
+// Upper triangular with zeros of both signs below the diagonal and an inf
+// above it: every multiplier is 0, and an update by 0 still turns the column
+// of the inf into NaN below its row, and -0 into +0.
+void fillTriangularWithInf(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
+{
+    fillUniform(a, b, n, random);
+    std::bernoulli_distribution negative(0.5);
+    for (int i = 2; i <= n; i++)
+        for (int j = 1; j < i; j++)
+            a(i, j) = negative(random) ? -0.0 : 0.0;
+    for (int i = 1; i <= n; i++)
+        a(i, i) += std::copysign(2.0, a(i, i));
+    if (n >= 2)
+        a(anyIndex(n - 1, random), n) = -std::numeric_limits<double>::infinity();
+}
+
+struct SystemKind {
+    const char* name;
+    void (*fill)(TMatrix<double>&, TMatrix<double>&, int, Random&);
+};
+
+const SystemKind kKinds[] = {
+    {"Uniform", fillUniform},         {"Ties", fillTies},           {"ZeroColumns", fillZeroColumns},
+    {"TinyPivots", fillTinyPivots},   {"NonFinite", fillNonFinite}, {"WideRange", fillWideRange},
+    {"TriangularWithInf", fillTriangularWithInf},
+};
+
+// Around the panel width: below, at and above one and two blocks, and sizes
+// that are not multiples of it.
+const int kSizes[] = {1,
+                      2,
+                      3,
+                      5,
+                      17,
+                      33,
+                      kEliminationBlock - 1,
+                      kEliminationBlock,
+                      kEliminationBlock + 1,
+                      100,
+                      2 * kEliminationBlock,
+                      2 * kEliminationBlock + 1,
+                      2 * kEliminationBlock + 37,
+                      301};
+
+const int kThreadCounts[] = {1, 3, 8};
+
+class SolverEquivalence : public testing::TestWithParam<SystemKind> {};
+
+TEST_P(SolverEquivalence, FastScheduleGivesTheLiteralBitsAndMessages)
+{
+    const SystemKind& kind = GetParam();
+    Random random(20261222);
+    for (int n : kSizes) {
+        TMatrix<double> a(n, n);
+        TMatrix<double> b(n, 1);
+        kind.fill(a, b, n, random);
+        Outcome literal = solveWith(linearSolveGaussColLeadLiteral, a, b);
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE("n = " + std::to_string(n) + ", threads = " + std::to_string(threads));
+            ThreadCount count(threads);
+            expectSameOutcome(solveWith(linearSolveGaussColLead, a, b), literal);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SolverEquivalence, testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Shapes outside an n x n system with a column of n: the literal steps run,
+// with every failed access and exchange reported in its place.
+struct Shape {
+    const char* name;
+    int a_rows, a_cols;  // 0 x 0 is empty
+    int b_rows, b_cols;
+    bool reports;  // whether the literal steps print error lines on it
+};
+
+const Shape kShapes[] = {
+    {"FewerColumnsThanRows", 5, 3, 5, 1, true},
+    {"RightHandSideIsARow", 4, 4, 1, 4, true},
+    {"RightHandSideTooShort", 4, 4, 2, 1, true},
+    {"RightHandSideOfTwoColumns", 3, 3, 3, 2, true},
+    {"EmptyRightHandSide", 3, 3, 0, 0, true},
+    {"EmptyMatrix", 0, 0, 2, 1, true},
+    {"BothEmpty", 0, 0, 0, 0, true},
+    // No access fails here: the fast schedule runs, and the extra columns and
+    // rows are moved by the exchanges as in the literal one.
+    {"WiderMatrixTallerColumn", 70, 73, 75, 1, false},
+};
+
+class SolverShapes : public testing::TestWithParam<Shape> {};
+
+TEST_P(SolverShapes, GiveTheLiteralScreenTextAndResult)
+{
+    const Shape& shape = GetParam();
+    Random random(7);
+    std::uniform_int_distribution<int> value(-9, 9);
+    TMatrix<double> a;
+    TMatrix<double> b;
+    if (shape.a_rows > 0) {
+        a.setSize(shape.a_rows, shape.a_cols);
+        for (int i = 1; i <= shape.a_rows; i++)
+            for (int j = 1; j <= shape.a_cols; j++)
+                a(i, j) = value(random);
+    }
+    if (shape.b_rows > 0) {
+        b.setSize(shape.b_rows, shape.b_cols);
+        for (int i = 1; i <= shape.b_rows; i++)
+            for (int j = 1; j <= shape.b_cols; j++)
+                b(i, j) = value(random);
+    }
+    Outcome literal = solveWith(linearSolveGaussColLeadLiteral, a, b);
+    EXPECT_EQ(literal.text.find("TMatrix ERROR: #") != std::string::npos, shape.reports);
+    for (int threads : kThreadCounts) {
+        SCOPED_TRACE("threads = " + std::to_string(threads));
+        ThreadCount count(threads);
+        expectSameOutcome(solveWith(linearSolveGaussColLead, a, b), literal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SolverShapes, testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
