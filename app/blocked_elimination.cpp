@@ -20,6 +20,7 @@
 // Rows do not depend on each other within a step, so the split changes no bit.
 // The pivot search of a step is made by each thread over its rows and folded
 // in row order by thread 0, which also prints, exchanges and normalises.
+// The threads meet at a spinning barrier (spin_barrier.h says why).
 #include "blocked_elimination.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 
 #include "elimination_kernels.h"
 #include "extended_precision.h"
+#include "spin_barrier.h"
 
 namespace {
 
@@ -105,11 +107,14 @@ void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads
 {
     std::vector<double> leads(n + 1);
     std::vector<ThreadCandidate> candidates(std::max(1, threads));
+    SpinBarrier barrier;
 
 #pragma omp parallel num_threads(threads)
     {
         const int team = omp_get_num_threads();
         const int t = omp_get_thread_num();
+#pragma omp single
+        barrier.setCount(team);
 
         for (int K = 1; K <= n; K += kEliminationBlock) {
             const int E = std::min(K + kEliminationBlock - 1, n);
@@ -120,7 +125,7 @@ void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads
                 PivotCandidate mine;
                 scanPivotColumn<In>(a, k, std::max(rows.first, k), rows.last, mine);
                 candidates[t].best = mine;
-#pragma omp barrier
+                barrier.wait();
                 if (t == 0) {
                     PivotCandidate best;
                     for (int u = 0; u < team; u++)
@@ -131,7 +136,7 @@ void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads
                     normaliseRow<In>(a, k, lead, k, E);
                     In::at(b, k) = static_cast<extended>(In::at(b, k)) / lead;
                 }
-#pragma omp barrier
+                barrier.wait();
                 for (int i = std::max(rows.first, k + 1); i <= rows.last; i++) {
                     double a_div_lead = multiplierOf<In>(a, i, k);
                     In::at(a, i, k) = a_div_lead;
@@ -141,13 +146,13 @@ void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads
             }
             if (E == n)
                 break;
-#pragma omp barrier
+            barrier.wait();
 
             // 2. The pivot rows right of the panel, split by columns.
             const Range columns = shareOf(E + 1, n, team, t);
             for (int c0 = columns.first; c0 <= columns.last; c0 += kTileColumns)
                 finishPivotRows(a, leads, K, E, c0, std::min(c0 + kTileColumns - 1, columns.last));
-#pragma omp barrier
+            barrier.wait();
 
             // 3. The rest, split by rows as the next panel will be.
             const Range below = shareOf(E + 1, n, team, t);

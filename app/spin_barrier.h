@@ -1,0 +1,49 @@
+// A barrier for the threads of one team that waits by spinning, then by
+// yielding the processor, and never sleeps in the kernel.
+//
+// The blocked elimination meets at a barrier twice per pivot step, that is
+// thousands of times per second. A thread that sleeps there (as OpenMP's
+// barrier does after a short spin) is woken too late on a virtual machine
+// whose idle processors are halted: measured, a solve of n = 500 took from
+// 0.05 s to 4 s. Yielding keeps a descheduled team member from waiting behind
+// a spinning one when the machine is busy.
+#ifndef GAUSSCO1_SPIN_BARRIER_H
+#define GAUSSCO1_SPIN_BARRIER_H
+
+#include <atomic>
+#include <thread>
+
+#include <immintrin.h>
+
+class SpinBarrier {
+public:
+    // Only before any thread waits.
+    void setCount(int count) { expected = count; }
+
+    // Returns when all `count` threads have called it. Whatever a thread
+    // wrote before the call is visible to every thread after it.
+    void wait()
+    {
+        const unsigned phase = generation.load(std::memory_order_relaxed);
+        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == expected) {
+            arrived.store(0, std::memory_order_relaxed);
+            generation.store(phase + 1, std::memory_order_release);
+            return;
+        }
+        for (int spins = 0; generation.load(std::memory_order_acquire) == phase; spins++) {
+            if (spins < kSpinsBeforeYield)
+                _mm_pause();
+            else
+                std::this_thread::yield();
+        }
+    }
+
+private:
+    static constexpr int kSpinsBeforeYield = 4000;
+
+    alignas(64) std::atomic<int> arrived{0};
+    alignas(64) std::atomic<unsigned> generation{0};
+    int expected = 1;
+};
+
+#endif
