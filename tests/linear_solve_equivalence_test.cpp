@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,6 +192,11 @@ struct SystemKind {
     void (*fill)(TMatrix<double>&, TMatrix<double>&, int, Random&);
 };
 
+void PrintTo(const SystemKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 const SystemKind kKinds[] = {
     {"Uniform", fillUniform},         {"Ties", fillTies},           {"ZeroColumns", fillZeroColumns},
     {"TinyPivots", fillTinyPivots},   {"NonFinite", fillNonFinite}, {"WideRange", fillWideRange},
@@ -246,6 +252,11 @@ struct Shape {
     int b_rows, b_cols;
     bool reports;  // whether the literal steps print error lines on it
 };
+
+void PrintTo(const Shape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
 
 const Shape kShapes[] = {
     {"FewerColumnsThanRows", 5, 3, 5, 1, true},
