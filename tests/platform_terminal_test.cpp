@@ -1,184 +1,44 @@
 // The console layer on a real pseudo-terminal: the key probe runs in a tmux
-// pane (a private tmux server, detached, fixed size), keys are typed with
-// send-keys and the screen is read with capture-pane. Needs no terminal of
-// its own.
+// pane (see tmux_pane.h), keys are typed with send-keys and the screen is read
+// with capture-pane. Needs no terminal of its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include <signal.h>
+
+#include "tmux_pane.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tmux_pane::show;
+using tmux_pane::TmuxPane;
 
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool haveTmux()
-{
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// A private tmux server with one pane that runs the probe between two
-// `stty -g` snapshots of the pane's terminal, then prints the probe's exit
-// status and stays open.
-class ProbePane {
+// The key probe in a pane; it needs no files of its own.
+class ProbePane : public TmuxPane {
 public:
-    ProbePane()
-    {
-        static std::atomic<int> counter{0};
-        socket_ = "platform-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        std::string pattern = (fs::temp_directory_path() / "platform-tty-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp";
-        dir_ = pattern;
-        std::ofstream(dir_ / "run.sh") << "cd " << quoted(dir_.string()) << "\n"
-                                       << "ulimit -c 0\n"
-                                       // Ctrl-C is for the probe; the shell carries on.
-                                       << "trap : INT\n"
-                                       << "echo text-before-the-probe\n"
-                                       << "stty -g > before.txt\n"
-                                       << quoted(KEY_PROBE) << "\n"
-                                       << "echo status=$?\n"
-                                       << "stty -g > after.txt\n"
-                                       << "echo finished\n"
-                                       << "exec sleep 600\n";
-        tmux("-f /dev/null new-session -d -x 80 -y 40 -s probe " + quoted("sh " + (dir_ / "run.sh").string()));
-        const std::string path = tmux("display -p '#{socket_path}'");
-        socketPath_ = path.substr(0, path.find('\n'));
-    }
-    ~ProbePane()
-    {
-        tmux("kill-server");
-        if (!socketPath_.empty() && socketPath_.find(socket_) != std::string::npos)
-            ::unlink(socketPath_.c_str());
-        fs::remove_all(dir_);
-    }
-
-    std::string tmux(const std::string& args) const
-    {
-        return commandOutput("env -u TMUX LC_ALL=C.UTF-8 tmux -L " + socket_ + " " + args + " </dev/null 2>&1");
-    }
-    void keys(const std::string& names) const { tmux("send-keys -t probe " + names); }
-    void type(const std::string& text) const { tmux("send-keys -t probe -l " + quoted(text)); }
-    std::vector<std::string> screen() const { return lines(tmux("capture-pane -p -t probe")); }
-
-    // Waits (10 s at most) until the screen holds `count` lines equal to `line`.
-    bool waitForLine(const std::string& line, int count = 1) const
-    {
-        for (int i = 0; i < 1000; ++i) {
-            int seen = 0;
-            for (const std::string& l : screen())
-                seen += l == line;
-            if (seen >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    // Waits until the probe reads a key: its terminal has line editing off.
-    bool waitForKeyMode() const
-    {
-        const std::string tty = tmux("display -p -t probe '#{pane_tty}'");
-        const std::string device = tty.substr(0, tty.find('\n'));
-        for (int i = 0; i < 1000; ++i) {
-            if (commandOutput("stty -F " + quoted(device) + " -a 2>&1").find("-icanon") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    int probePid() const
-    {
-        for (const std::string& l : screen()) {
-            if (l.rfind("pid ", 0) == 0)
-                return std::stoi(l.substr(4));
-        }
-        return -1;
-    }
+    ProbePane() : TmuxPane(tmux_pane::quoted(KEY_PROBE), std::filesystem::temp_directory_path()) {}
 
     // The screen from the top down to "finished", without the "pid" line.
     std::vector<std::string> transcript() const
     {
         std::vector<std::string> result;
-        for (const std::string& l : screen()) {
-            if (l.rfind("pid ", 0) == 0)
-                continue;
-            result.push_back(l);
-            if (l == "finished")
-                break;
+        for (const std::string& l : TmuxPane::transcript()) {
+            if (l.rfind("pid ", 0) != 0)
+                result.push_back(l);
         }
         return result;
     }
-
-    std::string modesBefore() const { return fileText(dir_ / "before.txt"); }
-    std::string modesAfter() const { return fileText(dir_ / "after.txt"); }
-
-private:
-    std::string socket_;
-    std::string socketPath_;
-    fs::path dir_;
 };
-
-std::string show(const std::vector<std::string>& screen)
-{
-    std::string s;
-    for (const std::string& l : screen)
-        s += l + "\n";
-    return s;
-}
 
 class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveTmux())
+        if (!tmux_pane::haveTmux())
             GTEST_SKIP() << "tmux is not installed";
     }
 };
@@ -243,7 +103,7 @@ TEST_P(SignalTest, TerminalModesComeBackWhenASignalEndsGetch)
     if (c.keys) {
         pane.keys(c.keys);
     } else {
-        const int pid = pane.probePid();
+        const int pid = pane.programPid();
         ASSERT_GT(pid, 0) << show(pane.screen());
         ASSERT_EQ(::kill(pid, c.signal), 0);
     }
