@@ -53,6 +53,10 @@ constexpr int kTileColumns = 256;
 // Rows of one tile of step 3.
 constexpr int kTileRows = 32;
 
+// Columns of one piece of step 2: small, so that its few rows make enough
+// pieces for every thread.
+constexpr int kPivotRowColumns = 64;
+
 // Fewer rows than this per thread do not pay for the synchronisation.
 constexpr int kRowsPerThread = 16;
 
@@ -185,16 +189,16 @@ void eliminateAsTeamMember(Shared& s)
             break;
 
         // 2. The pivot rows right of the panel, a column piece at a time.
-        const int pieces = (n - E + kTileColumns - 1) / kTileColumns;
+        const int pieces = (n - E + kPivotRowColumns - 1) / kPivotRowColumns;
         for (int piece; (piece = counters.pivot_row_pieces.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
-            int c0 = E + 1 + piece * kTileColumns;
-            finishPivotRows(s.a, s.leads, K, E, c0, std::min(c0 + kTileColumns - 1, n));
+            int c0 = E + 1 + piece * kPivotRowColumns;
+            finishPivotRows(s.a, s.leads, K, E, c0, std::min(c0 + kPivotRowColumns - 1, n));
         }
         s.team.wait();
 
         // 3. The rest, a tile at a time, down each column piece in turn.
         const int row_blocks = (n - E + kTileRows - 1) / kTileRows;
-        const int tiles = row_blocks * pieces;
+        const int tiles = row_blocks * ((n - E + kTileColumns - 1) / kTileColumns);
         for (int tile; (tile = counters.tiles.fetch_add(1, std::memory_order_relaxed)) < tiles;) {
             int c0 = E + 1 + (tile / row_blocks) * kTileColumns;
             int r0 = E + 1 + (tile % row_blocks) * kTileRows;
