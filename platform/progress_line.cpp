@@ -1,0 +1,78 @@
+#include "progress_line.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "cp866.h"
+
+namespace platform {
+
+namespace {
+
+constexpr auto kQuietTime = std::chrono::milliseconds(1000);
+constexpr auto kRedrawTime = std::chrono::milliseconds(250);
+
+void writeAll(const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(2, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+// The label is in the screen's character set, like every other screen text.
+ProgressLine::ProgressLine(std::string label) : label_(std::move(label))
+{
+    if (!::isatty(2))
+        return;
+    if (isCp866Codeset(nl_langinfo(CODESET))) {
+        std::string converted;
+        Cp866Encoder encoder;
+        encoder.encode(label_.data(), label_.size(), converted);
+        encoder.finish(converted);
+        label_ = converted;
+    }
+    ticker_ = std::thread([this] { run(); });
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (!ticker_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    ticker_.join();
+    if (shown_)
+        writeAll("\r\x1b[K");
+}
+
+void ProgressLine::run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wake_.wait_for(lock, kQuietTime, [this] { return stopping_; }))
+        return;
+    do {
+        double fraction = done_.load(std::memory_order_relaxed);
+        int percent = static_cast<int>(std::floor(std::fmin(std::fmax(fraction, 0.0), 1.0) * 100.0));
+        draw(label_ + " " + std::to_string(percent) + "%");
+    } while (!wake_.wait_for(lock, kRedrawTime, [this] { return stopping_; }));
+}
+
+void ProgressLine::draw(const std::string& text)
+{
+    shown_ = true;
+    writeAll("\r" + text + "\x1b[K\r");
+}
+
+}  // namespace platform
