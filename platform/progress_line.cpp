@@ -29,7 +29,8 @@ void writeAll(const std::string& bytes)
 }  // namespace
 
 // The label is in the screen's character set, like every other screen text.
-ProgressLine::ProgressLine(std::string label) : label_(std::move(label))
+ProgressLine::ProgressLine(std::string label, std::function<double()> done)
+    : label_(std::move(label)), done_(std::move(done))
 {
     if (!::isatty(2))
         return;
@@ -63,7 +64,7 @@ void ProgressLine::run()
     if (wake_.wait_for(lock, kQuietTime, [this] { return stopping_; }))
         return;
     do {
-        double fraction = done_.load(std::memory_order_relaxed);
+        double fraction = done_();
         int percent = static_cast<int>(std::floor(std::fmin(std::fmax(fraction, 0.0), 1.0) * 100.0));
         draw(label_ + " " + std::to_string(percent) + "%");
     } while (!wake_.wait_for(lock, kRedrawTime, [this] { return stopping_; }));

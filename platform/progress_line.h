@@ -3,8 +3,8 @@
 #ifndef PLATFORM_PROGRESS_LINE_H
 #define PLATFORM_PROGRESS_LINE_H
 
-#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +13,8 @@ namespace platform {
 
 // Shows "<label> NN%" on standard error once the work has gone on for about a
 // second, redraws it a few times a second and erases it when the object goes.
+// The share of the work done (0 to 1) comes from `done`, which is called from
+// the drawing thread: the work itself only keeps a counter that it can read.
 // Nothing at all happens when standard error is not a terminal, and nothing
 // is ever written to standard output.
 //
@@ -20,20 +22,17 @@ namespace platform {
 // screen line written meanwhile to the same terminal simply covers it.
 class ProgressLine {
 public:
-    explicit ProgressLine(std::string label);
+    ProgressLine(std::string label, std::function<double()> done);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
-
-    // The share of the work done, 0 to 1; cheap enough for any loop.
-    void set(double fraction) { done_.store(fraction, std::memory_order_relaxed); }
 
 private:
     void run();
     void draw(const std::string& text);
 
     std::string label_;
-    std::atomic<double> done_{0.0};
+    std::function<double()> done_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
