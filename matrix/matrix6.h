@@ -15,6 +15,7 @@
 #ifndef MATRIX6_H
 #define MATRIX6_H
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <istream>
@@ -22,6 +23,7 @@
 #include <ostream>
 #include <string>
 
+#include "element_lines.h"
 #include "extended_precision.h"
 #include "number_reading.h"
 #include "number_text.h"
@@ -767,11 +769,19 @@ int TMatrix<T>::readSize(std::istream& in)
 
 // Once one number cannot be read, every later extraction does nothing, so the
 // loop stops at the first failure: the elements not read keep their values.
+// A buffer that shows its bytes is parsed in place, with the same results.
 template <class T>
 int TMatrix<T>::readArray(std::istream& in)
 {
     if (in.fail())
         return 0;
+    if (auto* buf = dynamic_cast<ViewableStreambuf*>(in.rdbuf())) {
+        for (int i = 0; i < sizeRow; i++)
+            for (int j = 0; j < sizeCol; j++)
+                if (!extractNumberFromView(in, *buf, array[i][j]))
+                    return 1;
+        return 1;
+    }
     for (int i = 0; i < sizeRow; i++)
         for (int j = 0; j < sizeCol; j++)
             if (!extractNumber(in, array[i][j]))
@@ -789,25 +799,25 @@ int TMatrix<T>::writeSize(std::ostream& out)
     return 1;
 }
 
-// Each row is formatted into one buffer and written as a whole line; every
-// element gets a field of 14, as if the width were set before each number.
+// Rows are formatted in batches (many at once) and written as whole lines in
+// their order, each followed by a flush; every element gets a field of 14, as
+// if the width were set before each number.
 template <class T>
 int TMatrix<T>::writeArray(std::ostream& out)
 {
     if (out.fail())
         return 0;
-    const int precision = static_cast<int>(out.precision());
-    const bool showpoint = (out.flags() & std::ios::showpoint) != 0;
-    const char fill = out.fill();
-    std::string line;
-    line.reserve(static_cast<std::size_t>(sizeCol) * 15 + 1);
-    for (int i = 0; i < sizeRow; i++) {
-        line.clear();
-        for (int j = 0; j < sizeCol; j++)
-            appendNumberField(line, static_cast<double>(array[i][j]), 14, fill, precision, showpoint);
-        line += '\n';
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.flush();
+    const ElementTextFormat format{14, out.fill(), static_cast<int>(out.precision()),
+                                   (out.flags() & std::ios::showpoint) != 0};
+    ElementLines lines(sizeRow, sizeCol, format);
+    for (int first = 0; first < sizeRow; first += lines.batchRows()) {
+        const int count = std::min(lines.batchRows(), sizeRow - first);
+        lines.format(array + first, count);
+        for (int k = 0; k < count; k++) {
+            const std::string& line = lines.line(k);
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            out.flush();
+        }
     }
     out.width(0);
     return 1;

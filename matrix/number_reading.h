@@ -1,8 +1,9 @@
 // Extraction of one number from a text stream, as the matrix reader needs it.
 //
 // It works on the stream buffer directly (sgetc/snextc, one character of look
-// ahead, nothing ever put back), without a sentry or the locale, so a buffer
-// whose get area holds the whole file is read at memory speed.
+// ahead, nothing ever put back), without a sentry or the locale. A buffer that
+// offers its bytes (ViewableStreambuf) is parsed in place instead, with the
+// same results to the byte.
 //
 // Stream state, for both readers:
 //   - a stream that is not good() on entry (failed, or already at the end of
@@ -23,7 +24,10 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "viewable_streambuf.h"
 
 namespace number_reading_detail {
 
@@ -124,11 +128,10 @@ inline bool tokenOverflows(const char* p, const char* end)
     return lead + exponent > 0;
 }
 
-// Converts a complete token of the number grammar.
-inline double convertToken(const TokenBuffer& token)
+// Converts the text of a complete number of the grammar below. Leading zeros
+// and the case of the e make no difference to the value.
+inline double convertText(const char* first, const char* last)
 {
-    const char* first = token.begin();
-    const char* last = token.end();
     const bool negative = *first == '-';
     const char* digits = *first == '+' ? first + 1 : first; // from_chars takes no '+'
     double value = 0;
@@ -139,6 +142,8 @@ inline double convertToken(const TokenBuffer& token)
     }
     return value;
 }
+
+inline double convertToken(const TokenBuffer& token) { return convertText(token.begin(), token.end()); }
 
 inline Int takeDigits(std::streambuf& sb, Int c, TokenBuffer& token, std::size_t& count)
 {
@@ -223,6 +228,75 @@ inline bool scanNumber(std::streambuf& sb, Int& c, TokenBuffer& token)
             return false;
     }
     return true;
+}
+
+// The number grammar of scanNumber, on bytes in memory, in one pass of
+// from_chars. from_chars reads the same decimal forms except for three
+// things, which are settled around it: it takes no '+'; it also takes "inf"
+// and "nan", which are not numbers here; and where an e is not followed by
+// an exponent it stops before the e, while scanNumber takes the e (and its
+// sign) and fails.
+struct TextNumber {
+    const char* stop; // where scanNumber would stop taking characters
+    bool good;        // a complete number, whose value is `value`
+    bool cut;         // ran into `last`: the token may go on in bytes not yet seen
+    double value;
+};
+
+inline bool isDigitChar(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10u; }
+
+// For a token that is not a number: scanNumber takes the sign and a point
+// that follows it, and nothing more (a digit there would have made a number).
+inline TextNumber notANumber(const char* p, const char* last)
+{
+    if (p != last && *p == '.')
+        ++p;
+    return {p, false, p == last, 0.0};
+}
+
+// Whether the number [body, stop) that from_chars took has an exponent part:
+// its last digits follow an e, or an e and a sign.
+inline bool endsInExponent(const char* body, const char* stop)
+{
+    const char* q = stop;
+    while (q != body && isDigitChar(q[-1]))
+        --q;
+    if (q != body && (q[-1] == '+' || q[-1] == '-'))
+        --q;
+    return q != body && (q[-1] == 'e' || q[-1] == 'E');
+}
+
+inline TextNumber parseNumberText(const char* first, const char* last)
+{
+    const char* p = first;
+    if (p != last && *p == '+') {
+        ++p;
+        if (p != last && *p == '-') // from_chars would take "-5" after the '+'
+            return {p, false, false, 0.0};
+    }
+    const char* body = p != last && *p == '-' ? p + 1 : p;
+    if (body == last)
+        return {body, false, true, 0.0};
+    if (!isDigitChar(*body) && *body != '.') // also "inf", "nan"
+        return {body, false, false, 0.0};
+    double value = 0;
+    const auto result = std::from_chars(p, last, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return notANumber(body, last);
+    const char* stop = result.ptr;
+    if (stop == last)
+        return {stop, false, true, 0.0};
+    if ((*stop == 'e' || *stop == 'E') && !endsInExponent(body, stop)) { // an e without an exponent
+        ++stop;
+        if (stop != last && (*stop == '+' || *stop == '-'))
+            ++stop;
+        return {stop, false, stop == last, 0.0};
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        const double limit = tokenOverflows(first, stop) ? DBL_MAX : 0.0;
+        value = body != p ? -limit : limit;
+    }
+    return {stop, true, false, value};
 }
 
 // Magnitude of an unsigned integer in `base`, saturating at ULLONG_MAX.
@@ -310,6 +384,46 @@ inline bool extractNumber(std::istream& in, double& value)
         value = convertToken(token);
     finishExtraction(in, c, good);
     return good;
+}
+
+// extractNumber for a stream whose buffer is `buf`, parsing from the buffer's
+// view instead of one character at a time. The values, the stream state and
+// what stays unread are the same. A token that reaches the end of the view
+// is left to extractNumber, which reads on through the refills.
+inline bool extractNumberFromView(std::istream& in, ViewableStreambuf& buf, double& value)
+{
+    using namespace number_reading_detail;
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    std::string_view text = buf.view();
+    std::size_t start = 0;
+    for (;;) {
+        while (start < text.size() && isSpace(text[start]))
+            ++start;
+        if (start < text.size())
+            break;
+        buf.consume(start);
+        start = 0;
+        if (!buf.refill()) {
+            in.setstate(std::ios::eofbit | std::ios::failbit);
+            return false;
+        }
+        text = buf.view();
+    }
+    const TextNumber number = parseNumberText(text.data() + start, text.data() + text.size());
+    if (number.cut) {
+        buf.consume(start);
+        return extractNumber(in, value);
+    }
+    buf.consume(static_cast<std::size_t>(number.stop - text.data()));
+    if (!number.good) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    value = number.value;
+    return true;
 }
 
 // Extracts one integer in the base of the stream's basefield (dec, oct, hex;

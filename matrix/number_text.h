@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -135,26 +136,62 @@ inline void roundAt(Scaled& s, long long n)
     }
 }
 
-// Draws decimal digits from m by truncation.
+// Draws decimal digits from m, 1 <= m < 10, by truncation: the digit is the
+// integer part of m, and m becomes (m - digit) * 10 in extended precision.
+//
+// The x87 unit takes some 30 cycles per digit for that (the conversions to
+// integer and back lie on the chain), so the same arithmetic is done here on
+// m's 64-bit significand in integers: m = significand / 2^shift exactly, the
+// subtraction of the integer part is exact, and the product by 10 is rounded
+// to 64 significant bits, to nearest with ties to even, as the x87 unit
+// rounds it. The digits are the same to the last one.
 class DigitSource {
 public:
-    explicit DigitSource(extended m) : m_(m) {}
+    explicit DigitSource(extended m)
+    {
+        // The x86 80-bit layout: the significand with its explicit leading
+        // bit, then sign and biased exponent.
+        unsigned char bytes[sizeof(extended)];
+        std::memcpy(bytes, &m, sizeof bytes);
+        std::uint16_t sign_exponent;
+        std::memcpy(&significand_, bytes, sizeof significand_);
+        std::memcpy(&sign_exponent, bytes + sizeof significand_, sizeof sign_exponent);
+        // 1 <= m < 10 puts the shift between 60 and 63; it only falls from
+        // there, and m stays below 10, so it never leaves that range.
+        shift_ = 16383 + 63 - (sign_exponent & 0x7FFF);
+    }
 
     char next()
     {
-        // The integer part of m, which is at least 0. A truncating conversion
-        // of an x87 value switches the rounding mode twice, which is slow;
-        // going through double rounds to nearest instead, which can only
-        // overshoot to the next integer, and one comparison undoes that.
-        int digit = static_cast<int>(static_cast<double>(m_));
-        if (digit > m_)
-            --digit;
-        m_ = (m_ - digit) * 10;
+        const std::uint64_t digit = significand_ >> shift_;
+        const std::uint64_t fraction = significand_ & ((std::uint64_t{1} << shift_) - 1);
+        // fraction < 2^63, so the product has at most 67 bits.
+        const Wide product = static_cast<Wide>(fraction) * 10;
+        const auto high = static_cast<std::uint64_t>(product >> 64);
+        if (high == 0) {
+            significand_ = static_cast<std::uint64_t>(product); // exact
+        } else {
+            int dropped = std::bit_width(high);
+            std::uint64_t kept = static_cast<std::uint64_t>(product >> dropped);
+            const std::uint64_t rest = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << dropped) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+            if (rest > half || (rest == half && (kept & 1) != 0)) {
+                if (++kept == 0) { // carried to 2^64
+                    kept = std::uint64_t{1} << 63;
+                    ++dropped;
+                }
+            }
+            significand_ = kept;
+            shift_ -= dropped;
+        }
         return static_cast<char>('0' + digit);
     }
 
 private:
-    extended m_;
+    __extension__ typedef unsigned __int128 Wide;
+
+    std::uint64_t significand_;
+    int shift_;
 };
 
 // Integer digits (or a single 0), the point and `precision` fraction
@@ -281,6 +318,29 @@ inline void appendNumberText(std::string& out, double value, int precision, bool
 {
     number_text_detail::withNumberText(value, precision, showpoint,
                                        [&out](const char* first, const char* last) { out.append(first, last); });
+}
+
+// The room that writeNumberField needs.
+inline std::size_t numberFieldCapacity(int width, int precision)
+{
+    const std::size_t text = number_text_detail::maxTextLength(precision);
+    return width > 0 && static_cast<std::size_t>(width) > text ? static_cast<std::size_t>(width) : text;
+}
+
+// Writes the number text at p right-aligned in a field of `width` characters,
+// as appendNumberField does, and returns its end. p must have room for
+// numberFieldCapacity(width, precision) characters.
+inline char* writeNumberField(char* p, double value, int width, char fill, int precision, bool showpoint)
+{
+    char* end = number_text_detail::formatNumber(p, value, precision, showpoint);
+    const std::ptrdiff_t length = end - p;
+    if (width > length) {
+        const auto padding = static_cast<std::size_t>(width - length);
+        std::memmove(p + padding, p, static_cast<std::size_t>(length));
+        std::memset(p, fill, padding);
+        end += padding;
+    }
+    return end;
 }
 
 // Appends the number text right-aligned in a field of `width` characters,

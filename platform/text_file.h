@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output_buffer.h"
+#include "viewable_streambuf.h"
 
 namespace platform {
 
@@ -33,8 +34,9 @@ namespace platform {
 // appends further data behind them (the buffer grows if they fill it), so a
 // token cut by the end of one read becomes whole. Views and pointers taken
 // before readMore are invalid after it. The istream reading and the direct
-// use may be mixed: both consume the same get area.
-class TextInBuf : public std::streambuf {
+// use may be mixed: both consume the same get area. The matrix reader uses
+// the same access through ViewableStreambuf (view, consume, refill).
+class TextInBuf : public ViewableStreambuf {
 public:
     static constexpr std::size_t kReadSize = std::size_t(1) << 20;
 
@@ -47,16 +49,12 @@ public:
     bool open(const std::string& name);
     bool isOpen() const { return fd_ >= 0; }
 
-    // The bytes read but not yet consumed: [gptr(), egptr()).
-    std::string_view available() const
-    {
-        return std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr()));
-    }
-    // Consumes n bytes of available(); n must not exceed its size.
-    void consume(std::size_t n) { gbump(static_cast<int>(n)); }
+    // The bytes read but not yet consumed (the same as view()).
+    std::string_view available() const { return view(); }
     // Appends more data behind the unconsumed bytes; false when none came
     // because the data has ended (end of file, a Ctrl-Z, or a read error).
     bool readMore();
+    bool refill() override { return readMore(); }
 
 protected:
     int_type underflow() override;

@@ -1,0 +1,196 @@
+// The whole program on a random system: load it (menu item 1), solve it and
+// write the result (menu item 2), with standard output going to a file; in
+// the same run numpy's loadtxt + linalg.solve + savetxt on the same file,
+// where python3 can import numpy.
+//
+//     program_benchmark [--n N] [--repeats R] [--program PATH] [--baseline PATH]
+//
+// n = 2000 and R = 3 by default; PATH is a gaussco1 executable (this build's
+// by default; --baseline runs another build, say an older one, for
+// comparison). Prints the median wall time of each, the speed-up, and the
+// program's peak resident memory against 4 x the matrix's bytes + 32 MiB.
+// Everything happens in a fresh directory under the system's temporary one.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Run {
+    bool ok;
+    double seconds;
+    long peakKiB;
+};
+
+// Runs argv in dir with standard input, output and error from and to the
+// given files; waits for it.
+Run run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& in, const fs::path& out,
+        const fs::path& err)
+{
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return {false, 0, 0};
+    if (pid == 0) {
+        auto redirect = [](const fs::path& name, int flags, int fd) {
+            const int f = ::open(name.c_str(), flags, 0644);
+            if (f < 0 || ::dup2(f, fd) < 0)
+                ::_exit(126);
+            ::close(f);
+        };
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        redirect(in, O_RDONLY, 0);
+        redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return {false, 0, 0};
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, seconds, usage.ru_maxrss};
+}
+
+// The program, fed the keys of: load the file, any key, solve, any key, Esc.
+Run runProgram(const std::string& program, const fs::path& dir)
+{
+    const fs::path keys = dir / "keys.txt";
+    std::ofstream(keys, std::ios::binary) << "1system.txt\nk2k\x1b";
+    fs::remove(dir / "result.txt");
+    Run r = run({program}, dir, keys, dir / "screen.txt", dir / "stderr.txt");
+    // A run that did not write the whole result does not count.
+    r.ok = r.ok && fs::exists(dir / "result.txt") && fs::file_size(dir / "result.txt") > fs::file_size(dir / "system.txt") / 2;
+    return r;
+}
+
+const char* const kNumpyScript = R"(
+import sys
+import numpy as np
+a_b = np.loadtxt(sys.argv[1], skiprows=1)
+x = np.linalg.solve(a_b[:, :-1], a_b[:, -1])
+with open(sys.argv[2], "w") as f:
+    np.savetxt(f, a_b, fmt="%14.6g", delimiter="")
+    np.savetxt(f, x, fmt="%14.6g")
+)";
+
+struct Figures {
+    double seconds;
+    long peakKiB;
+};
+
+template <class Once>
+bool measure(int repeats, Figures& figures, Once once)
+{
+    std::vector<double> times;
+    figures.peakKiB = 0;
+    for (int r = 0; r < repeats; r++) {
+        const Run result = once();
+        if (!result.ok)
+            return false;
+        times.push_back(result.seconds);
+        figures.peakKiB = std::max(figures.peakKiB, result.peakKiB);
+    }
+    figures.seconds = median(times);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int n = 2000;
+    int repeats = 3;
+    std::string program = GAUSSCO1_PROGRAM;
+    std::string baseline;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--n") == 0)
+            n = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--repeats") == 0)
+            repeats = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--program") == 0)
+            program = argv[i + 1];
+        else if (std::strcmp(argv[i], "--baseline") == 0)
+            baseline = argv[i + 1];
+    }
+    if (n < 1 || n > 32766 || repeats < 1) {
+        std::fprintf(stderr, "usage: %s [--n N] [--repeats R] [--program PATH] [--baseline PATH]\n", argv[0]);
+        return 2;
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("program_benchmark_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Run generated = run({GENERATE_SYSTEM, std::to_string(n)}, dir, "/dev/null", dir / "system.txt",
+                              dir / "stderr.txt");
+    if (!generated.ok) {
+        std::fprintf(stderr, "generate_system failed\n");
+        return 1;
+    }
+    const double matrix_bytes = static_cast<double>(n) * (n + 1) * sizeof(double);
+    std::printf("whole program, n = %d (matrix %.1f MB, data file %.1f MB), median of %d runs\n", n,
+                matrix_bytes * 1e-6, static_cast<double>(fs::file_size(dir / "system.txt")) * 1e-6, repeats);
+
+    Figures ours{};
+    if (!measure(repeats, ours, [&] { return runProgram(program, dir); })) {
+        std::fprintf(stderr, "%s did not run through (see %s)\n", program.c_str(), dir.c_str());
+        return 1;
+    }
+    const double limit_kib = (4 * matrix_bytes + 32.0 * 1024 * 1024) / 1024;
+    std::printf("  gaussco1: %.3f s, peak memory %.1f MiB (goal at most 4 x matrix + 32 MiB = %.1f MiB: %s)\n",
+                ours.seconds, static_cast<double>(ours.peakKiB) / 1024, limit_kib / 1024,
+                static_cast<double>(ours.peakKiB) <= limit_kib ? "met" : "NOT met");
+
+    if (!baseline.empty()) {
+        Figures base{};
+        if (measure(repeats, base, [&] { return runProgram(baseline, dir); }))
+            std::printf("  baseline %s: %.3f s, peak memory %.1f MiB; gaussco1 is %.2fx faster\n", baseline.c_str(),
+                        base.seconds, static_cast<double>(base.peakKiB) / 1024, base.seconds / ours.seconds);
+        else
+            std::printf("  baseline %s did not run through\n", baseline.c_str());
+    }
+
+    const Run probe = run({"python3", "-c", "import numpy"}, dir, "/dev/null", "/dev/null", "/dev/null");
+    if (probe.ok) {
+        std::ofstream(dir / "solve.py") << kNumpyScript;
+        Figures numpy{};
+        if (measure(repeats, numpy, [&] {
+                return run({"python3", "solve.py", "system.txt", "result_numpy.txt"}, dir, "/dev/null", "/dev/null",
+                           dir / "stderr.txt");
+            }))
+            std::printf("  numpy loadtxt + linalg.solve + savetxt: %.3f s; gaussco1 is %.2fx faster (goal: 2x)\n",
+                        numpy.seconds, numpy.seconds / ours.seconds);
+        else
+            std::printf("  numpy: the script failed\n");
+    } else {
+        std::printf("  numpy: python3 cannot import numpy here, so there is no numpy figure in this run\n");
+    }
+    fs::remove_all(dir);
+    return 0;
+}
