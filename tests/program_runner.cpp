@@ -16,6 +16,12 @@
 
 namespace fs = std::filesystem;
 
+std::string runWrapper()
+{
+    const char* wrapper = std::getenv("GAUSSCO1_RUN_UNDER");
+    return wrapper ? wrapper : "";
+}
+
 ProgramRun runProgram(const std::string& program, const fs::path& dir, const std::string& input,
                       const ProgramOptions& options)
 {
@@ -24,6 +30,7 @@ ProgramRun runProgram(const std::string& program, const fs::path& dir, const std
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)
         throw std::runtime_error("pipe failed");
 
+    const std::string wrapper = options.wrapper.empty() ? runWrapper() : options.wrapper;
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -39,12 +46,15 @@ ProgramRun runProgram(const std::string& program, const fs::path& dir, const std
         if (options.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         env.insert(env.end(), options.env.begin(), options.env.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string command = options.shellPrefix + " exec \"$0\"";
+        std::string command = options.shellPrefix + " exec " + wrapper + " \"$0\"";
         execle("/bin/sh", "sh", "-c", command.c_str(), program.c_str(), static_cast<char*>(nullptr),
                envp.data());
         _exit(127);

@@ -22,9 +22,17 @@ struct ProgramOptions {
     bool closeStdin = false;       // standard input at its end from the start
     bool asNobody = false;         // when run by root, run as user nobody so that
                                    // file permissions apply
+    std::string wrapper;           // command put in front of the program, e.g.
+                                   // "valgrind -q"; empty: runWrapper()
 };
 
-// Runs `program` in `dir` with `input` on standard input.
+// The wrapper that every run gets unless its options name one: the value of
+// GAUSSCO1_RUN_UNDER, so that a whole suite can run the program under valgrind
+// without a change to its cases. Empty when that is not set.
+std::string runWrapper();
+
+// Runs `program` in `dir` with `input` on standard input. The sanitizers'
+// option variables (ASAN_OPTIONS, ...) are passed on when set.
 ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir,
                       const std::string& input, const ProgramOptions& options = {});
 

@@ -1,0 +1,142 @@
+// Fuzz target: the whole program, its menu loop run in-process, fed arbitrary
+// keys and typed lines on standard input, with a data file named "d" in its
+// working directory.
+//
+// Input: the bytes of standard input, then (optionally) the marker below and
+// the bytes of the data file; without the marker there is no data file. So
+// "1d\nk2k\x1b" + marker + "2\n2 1 3\n1 3 5\n" loads the example, solves it
+// and ends.
+//
+// The program's main is compiled under the name gaussco1_main (the build
+// renames it); each input runs it once from the start, in a working directory
+// of the fuzzer's own, with standard input a memory file of the input's bytes
+// and standard output /dev/null. It must return 0 and never crash; a run that
+// does not end is the fuzzer's timeout.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "data_file.h"
+#include "memory_file.h"
+#include "text_file.h"
+
+int gaussco1_main();
+
+namespace {
+
+const std::string_view kMarker("\0data\0", 6);
+
+// Counts above this are refused here (the input is not used), as for the data
+// file target: their storage alone would take the fuzzer's time and memory.
+const int kLargestCount = 64;
+
+void die(const char* what)
+{
+    std::perror(what);
+    std::abort();
+}
+
+// A working directory of the fuzzer's own, entered for each run and left
+// again (the fuzzer names its corpus relative to where it was started). The
+// data file and "result.txt" are made anew for each input.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string dir = (std::filesystem::temp_directory_path() / "gaussco1-fuzz-XXXXXX").string();
+        if (::mkdtemp(dir.data()) == nullptr)
+            die("scratch directory");
+        path_ = dir;
+        home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (home_ < 0)
+            die("current directory");
+    }
+    // Removed when the fuzzer exits normally; after a crash it stays, with
+    // the files of the input that crashed.
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    void enter()
+    {
+        if (::chdir(path_.c_str()) != 0)
+            die("scratch directory");
+    }
+    void leave()
+    {
+        if (::fchdir(home_) != 0)
+            die("current directory");
+    }
+
+private:
+    std::filesystem::path path_;
+    int home_;
+};
+
+bool dataFileCountTooLarge()
+{
+    platform::TextInFile in_file("d");
+    const int n = readCount(in_file);
+    return n > kLargestCount && n <= 32766;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static MemoryFile input;
+    static ScratchDirectory scratch;
+    static const bool quiet = [] {
+        const int dev_null = ::open("/dev/null", O_WRONLY);
+        if (dev_null < 0 || ::dup2(dev_null, STDOUT_FILENO) != STDOUT_FILENO)
+            die("/dev/null as standard output");
+        ::close(dev_null);
+        return true;
+    }();
+    (void)quiet;
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t marker = bytes.find(kMarker);
+    const std::string_view keys = bytes.substr(0, marker);
+
+    scratch.enter();
+    ::unlink("d");
+    ::unlink("result.txt");
+    if (marker != std::string_view::npos) {
+        const std::string_view file = bytes.substr(marker + kMarker.size());
+        const int fd = ::open("d", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
+            die("data file");
+        ::close(fd);
+        if (dataFileCountTooLarge()) {
+            scratch.leave();
+            return -1;
+        }
+    }
+
+    input.assign(keys.data(), keys.size());
+    if (::dup2(input.fd(), STDIN_FILENO) != STDIN_FILENO)
+        die("standard input");
+
+    // What an earlier run left in the standard streams' state is not part of
+    // this one: the program starts as a new process would.
+    const std::ios::fmtflags fresh = std::ios::skipws | std::ios::dec;
+    std::cin.clear();
+    std::cin.flags(fresh);
+    std::cout.clear();
+    std::cout.flags(fresh);
+    if (gaussco1_main() != 0)
+        std::abort();
+    scratch.leave();
+    return 0;
+}
