@@ -9,6 +9,7 @@
 #include "data_file.h"
 #include "gaussco1.h"
 #include "matrix6.h"
+#include "progress_line.h"
 #include "text_file.h"
 
 namespace {
@@ -48,7 +49,10 @@ void loadSystem(TMatrix<double>& a_b)
     std::cin >> str;
     platform::TextInFile in_file(str);
     if (!in_file.fail()) {
-        readSystem(in_file, a_b);
+        {
+            platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });
+            readSystem(in_file, a_b);
+        }
         a_b.writeArray(std::cout);
     } else {
         std::cout << "Не могу открыть файл \"" << str << "\"" << std::endl;

@@ -78,6 +78,7 @@ bool TextInBuf::open(const std::string& name)
     }
     fd_ = fd;
     ended_ = false;
+    fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
     buffer_.resize(kReadSize);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
@@ -102,6 +103,7 @@ bool TextInBuf::readMore()
             ended_ = true;
             return false;
         }
+        bytesRead_.fetch_add(n, std::memory_order_relaxed);
         std::size_t got = static_cast<std::size_t>(n);
         if (const void* z = std::memchr(base + kept, kCtrlZ, got)) {
             got = static_cast<std::size_t>(static_cast<const char*>(z) - (base + kept));

@@ -4,6 +4,7 @@
 #ifndef PLATFORM_TEXT_FILE_H
 #define PLATFORM_TEXT_FILE_H
 
+#include <atomic>
 #include <cstddef>
 #include <istream>
 #include <ostream>
@@ -56,6 +57,13 @@ public:
     bool readMore();
     bool refill() override { return readMore(); }
 
+    // The share of the file read so far, 0 to 1 (0 when its size is not
+    // known); safe to call from another thread, for a progress display.
+    double shareRead() const
+    {
+        return fileSize_ > 0 ? static_cast<double>(bytesRead_.load(std::memory_order_relaxed)) / fileSize_ : 0.0;
+    }
+
 protected:
     int_type underflow() override;
 
@@ -63,6 +71,8 @@ private:
     int fd_ = -1;
     bool ended_ = false;
     std::vector<char> buffer_;
+    long long fileSize_ = 0;
+    std::atomic<long long> bytesRead_{0};
 };
 
 // A data file read in text mode. The stream is failed from the start when
