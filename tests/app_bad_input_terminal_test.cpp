@@ -1,0 +1,96 @@
+// The end of input typed at the name prompt (Ctrl-D on an empty line), on a
+// real pseudo-terminal (a tmux pane, see tmux_pane.h), since only a terminal
+// goes on giving keys after its input has ended once. The name read is empty,
+// so the failure line shows "", and standard input stays at its end for the
+// rest of the run: every later load shows that line at once, without waiting
+// for a name. Keys are still read, and the system loaded before is kept.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "screen_rows.h"
+#include "screens.h"
+#include "tmux_pane.h"
+
+namespace {
+
+using tmux_pane::show;
+using tmux_pane::TmuxPane;
+using Screen = std::vector<std::string>;
+
+Screen screenLines(const std::string& text)
+{
+    Screen result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+Screen operator+(Screen a, const Screen& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The screen shows `lines` and the program waits for a key.
+testing::AssertionResult waitingWith(TmuxPane& pane, const Screen& lines)
+{
+    if (!pane.waitForScreen(lines) || !pane.waitForKeyMode())
+        return testing::AssertionFailure() << "screen:\n" << show(pane.screen());
+    return testing::AssertionSuccess();
+}
+
+TEST(EndOfInputAtNamePrompt, FailureLineShowsEmptyNameNowAndAtOnceLater)
+{
+    if (!tmux_pane::haveTmux())
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    dir.write("data.txt", "2\n2 1 3\n1 3 5\n");
+    TmuxPane pane(tmux_pane::quoted(GAUSSCO1_PROGRAM), dir.path());
+
+    const Screen menu = screenLines(screens::menu);
+    const Screen prompt = screenLines(screens::prompt);
+    const Screen shown = screenLines(screens::row({"2.000000", "1.000000", "3.000000"})
+                                     + screens::row({"1.000000", "3.000000", "5.000000"}));
+    const Screen failed = prompt + screenLines(screens::cannotOpen(""));
+
+    ASSERT_TRUE(waitingWith(pane, menu));
+    pane.keys("1");
+    ASSERT_TRUE(pane.waitForScreen(prompt)) << show(pane.screen());
+    pane.type("data.txt");
+    pane.keys("Enter");
+    ASSERT_TRUE(waitingWith(pane, prompt + Screen{"data.txt"} + shown));
+    pane.keys("Space");
+    ASSERT_TRUE(waitingWith(pane, menu));
+
+    pane.keys("1");
+    ASSERT_TRUE(pane.waitForScreen(prompt)) << show(pane.screen());
+    pane.keys("C-d");
+    ASSERT_TRUE(waitingWith(pane, failed));
+    pane.keys("Space");
+    ASSERT_TRUE(waitingWith(pane, menu));
+
+    // No name is waited for any more.
+    pane.keys("1");
+    ASSERT_TRUE(waitingWith(pane, failed));
+    pane.keys("Space");
+    ASSERT_TRUE(waitingWith(pane, menu));
+
+    pane.keys("2");
+    const Screen solved = screenLines(screens::solveHeadings) + shown + screenLines(screens::solutionHeading)
+        + screenLines(screens::row({"0.800000"}) + screens::row({"1.400000"}));
+    ASSERT_TRUE(waitingWith(pane, solved));
+    pane.keys("Space");
+    ASSERT_TRUE(waitingWith(pane, menu));
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitForEnd()) << show(pane.screen());
+    const Screen ended = menu + Screen{"status=0", "finished"};
+    EXPECT_EQ(pane.transcript(), ended) << show(pane.screen());
+    EXPECT_EQ(pane.modesAfter(), pane.modesBefore());
+}
+
+}  // namespace
