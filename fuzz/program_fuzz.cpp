@@ -5,7 +5,10 @@
 // Input: the bytes of standard input, then (optionally) the marker below and
 // the bytes of the data file; without the marker there is no data file. So
 // "1d\nk2k\x1b" + marker + "2\n2 1 3\n1 3 5\n" loads the example, solves it
-// and ends.
+// and ends. An input that starts with the byte 0xFF runs (without that byte)
+// in a code page 866 locale, so that the screen text, typed names included,
+// goes through the CP866 encoder; where no such locale can be built, it runs
+// as the others do.
 //
 // The program's main is compiled under the name gaussco1_main (the build
 // renames it); each input runs it once from the start, in a working directory
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -58,6 +62,11 @@ public:
         home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (home_ < 0)
             die("current directory");
+        // The locale lives beside the working directory, not in it.
+        locales_ = path_.string() + "-locales";
+        std::filesystem::create_directory(locales_);
+        const std::string command = "localedef -i ru_RU -f IBM866 '" + locales_ + "/ru_RU.IBM866' >/dev/null 2>&1";
+        cp866_ = std::system(command.c_str()) == 0;
     }
     // Removed when the fuzzer exits normally; after a crash it stays, with
     // the files of the input that crashed.
@@ -65,6 +74,20 @@ public:
     {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(locales_, ignored);
+    }
+
+    // The character set of the next run: code page 866 if asked for and
+    // available, else UTF-8.
+    void useLocale(bool cp866)
+    {
+        if (cp866 && cp866_) {
+            ::setenv("LOCPATH", locales_.c_str(), 1);
+            ::setenv("LC_ALL", "ru_RU.IBM866", 1);
+        } else {
+            ::unsetenv("LOCPATH");
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+        }
     }
 
     void enter()
@@ -80,7 +103,9 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::string locales_;
     int home_;
+    bool cp866_ = false;
 };
 
 bool dataFileCountTooLarge()
@@ -105,11 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)quiet;
 
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool cp866 = !bytes.empty() && bytes[0] == '\xff';
+    if (cp866)
+        bytes.remove_prefix(1);
     const std::size_t marker = bytes.find(kMarker);
     const std::string_view keys = bytes.substr(0, marker);
 
     scratch.enter();
+    scratch.useLocale(cp866);
     ::unlink("d");
     ::unlink("result.txt");
     if (marker != std::string_view::npos) {
