@@ -1,5 +1,5 @@
-// A barrier for the threads of one team that waits by spinning, then by
-// yielding the processor, and never sleeps in the kernel.
+// Waiting for other threads by spinning, then by yielding the processor,
+// never sleeping in the kernel: a wait until a condition holds, and a barrier.
 //
 // The blocked elimination meets at a barrier twice per pivot step, that is
 // thousands of times per second. A thread that sleeps there (as OpenMP's
@@ -15,9 +15,23 @@
 
 #include <immintrin.h>
 
+// Spins, then yields, until ready() is true.
+template <class Ready>
+void spinUntil(Ready ready)
+{
+    constexpr int kSpinsBeforeYield = 4000;
+    for (int spins = 0; !ready(); spins++) {
+        if (spins < kSpinsBeforeYield)
+            _mm_pause();
+        else
+            std::this_thread::yield();
+    }
+}
+
 class SpinBarrier {
 public:
-    // Only before any thread waits.
+    // Only while no thread is at the barrier: before its first use, or
+    // between two uses that the caller keeps apart otherwise.
     void setCount(int count) { expected = count; }
 
     // Returns when all `count` threads have called it. Whatever a thread
@@ -30,16 +44,10 @@ public:
             generation.store(phase + 1, std::memory_order_release);
             return;
         }
-        for (int spins = 0; generation.load(std::memory_order_acquire) == phase; spins++) {
-            if (spins < kSpinsBeforeYield)
-                _mm_pause();
-            else
-                std::this_thread::yield();
-        }
+        spinUntil([&] { return generation.load(std::memory_order_acquire) != phase; });
     }
 
 private:
-    static constexpr int kSpinsBeforeYield = 4000;
 
     alignas(64) std::atomic<int> arrived{0};
     alignas(64) std::atomic<unsigned> generation{0};

@@ -1,6 +1,7 @@
 // The solver against its literal schedule, on random systems.
 //
 //     solver_benchmark [--sizes 500,1000,2000,4000] [--literal-max N] [--repeats R]
+//     solver_benchmark --only literal|fast [--sizes N,...]
 //
 // For each size n, in one run: the literal schedule on one thread, the fast
 // schedule on one thread and on every thread that OpenMP offers
@@ -10,6 +11,10 @@
 // results are checked to be the literal bits. The literal schedule is skipped
 // above --literal-max (it takes minutes at n = 4000). Before the table, the
 // cost of the accessors' range tests in the solver's inner loop.
+//
+// With --only, just one schedule solves each system once, on the threads
+// OpenMP offers, and only the time of the solve is printed: for timing the
+// process as a whole, one schedule against the other.
 #include <omp.h>
 
 #include <algorithm>
@@ -108,18 +113,21 @@ __attribute__((noinline)) void fourRowsRaw(double* r0, double* r1, double* r2, d
     }
 }
 
+// The fastest of several runs: short in-cache loops are only ever slowed
+// down by the rest of the machine.
 template <class Pass>
 double nsPerUpdateOfFourRows(Pass pass)
 {
-    const long long passes = 200000;
-    std::vector<double> times;
-    for (int repeat = 0; repeat < 5; repeat++) {
+    const long long passes = 100000;
+    double best = 0;
+    for (int repeat = 0; repeat < 9; repeat++) {
         Clock::time_point start = Clock::now();
         for (long long p = 0; p < passes; p++)
             pass();
-        times.push_back(secondsSince(start) * 1e9 / (passes * 4.0 * kRow));
+        double ns = secondsSince(start) * 1e9 / (passes * 4.0 * kRow);
+        best = repeat == 0 ? ns : std::min(best, ns);
     }
-    return median(times);
+    return best;
 }
 
 void reportAccessorCost()
@@ -137,7 +145,7 @@ void reportAccessorCost()
     double plain = nsPerUpdateOfFourRows([&] { fourRowsPlainAccessors(a, m); });
     double raw = nsPerUpdateOfFourRows(
         [&] { fourRowsRaw(rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(), rows[0].data(), m); });
-    std::printf("inner loop, four rows by a pivot row, in cache (ns per update):\n");
+    std::printf("inner loop, four rows by a pivot row, in cache (ns per update, fastest of 9 runs):\n");
     std::printf("  through the accessors, indices known in range (the solver): %.3f\n", solver);
     std::printf("  through the accessors, every test made:                     %.3f\n", plain);
     std::printf("  over raw rows (not allowed in the solver):                   %.3f\n", raw);
@@ -148,6 +156,7 @@ struct Options {
     std::vector<int> sizes{500, 1000, 2000, 4000};
     int literal_max = 4000;
     int repeats = 3;
+    std::string only;  // "literal" or "fast": that schedule alone
 };
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -175,6 +184,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.literal_max = std::atoi(value.c_str());
         } else if (option == "--repeats") {
             options.repeats = std::max(1, std::atoi(value.c_str()));
+        } else if (option == "--only" && (value == "literal" || value == "fast")) {
+            options.only = value;
         } else {
             return false;
         }
@@ -225,8 +236,24 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sizes N,N,...] [--literal-max N] [--repeats R]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--sizes N,N,...] [--literal-max N] [--repeats R]\n"
+                     "       %s --only literal|fast [--sizes N,N,...]\n",
+                     argv[0], argv[0]);
         return 2;
+    }
+    if (!options.only.empty()) {
+        for (int n : options.sizes) {
+            TMatrix<double> a;
+            TMatrix<double> b;
+            makeSystem(n, a, b);
+            TMatrix<double> x;
+            double seconds = options.only == "literal" ? timeSolve(linearSolveGaussColLeadLiteral, a, b, 1, x)
+                                                       : timeSolve(linearSolveGaussColLead, a, b, 1, x);
+            std::printf("%s n = %d: %.3f s on %d thread(s)\n", options.only.c_str(), n, seconds,
+                        options.only == "literal" ? 1 : omp_get_max_threads());
+        }
+        return 0;
     }
     const int threads = omp_get_max_threads();
     std::printf("solver benchmark: random systems, fast schedule timed as the median of %d runs, "
