@@ -38,9 +38,14 @@ namespace {
 
 const std::string_view kMarker("\0data\0", 6);
 
-// Counts above this are refused here (the input is not used), as for the data
-// file target: their storage alone would take the fuzzer's time and memory.
-const int kLargestCount = 64;
+// Inputs that would take long for what they test are refused here (the input
+// is not used), so that a slow input never passes for a hang: a data file
+// whose count is above 64 (its storage alone would take the fuzzer's time and
+// memory), or more solves of the system than the budget below, counting
+// every key 2 as one solve of an n x n system (n^3 operations each). Under
+// the sanitizers one solve of 64 x 64 takes about a tenth of a second.
+const long long kLargestCount = 64;
+const long long kSolveBudget = 4 * kLargestCount * kLargestCount * kLargestCount;
 
 void die(const char* what)
 {
@@ -108,11 +113,22 @@ private:
     bool cp866_ = false;
 };
 
-bool dataFileCountTooLarge()
+// The count of the data file "d", or 0 when it has none that is accepted.
+long long dataFileCount()
 {
     platform::TextInFile in_file("d");
-    const int n = readCount(in_file);
-    return n > kLargestCount && n <= 32766;
+    const long long n = readCount(in_file);
+    return n >= 1 && n <= 32766 ? n : 0;
+}
+
+bool tooSlow(long long n, std::string_view keys)
+{
+    if (n > kLargestCount)
+        return true;
+    long long solves = 0;
+    for (char c : keys)
+        solves += c == '2';
+    return solves * n * n * n > kSolveBudget;
 }
 
 }  // namespace
@@ -147,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
             die("data file");
         ::close(fd);
-        if (dataFileCountTooLarge()) {
+        if (tooSlow(dataFileCount(), keys)) {
             scratch.leave();
             return -1;
         }
