@@ -44,8 +44,9 @@ namespace {
 
 // Counts above this are refused here (the input is not used): their storage
 // alone would take the fuzzer's time and memory. Running out of memory is
-// tested under a memory limit elsewhere.
-const int kLargestCount = 64;
+// tested under a memory limit elsewhere. 100 x 101 elements are enough for
+// the writer to format its lines on several threads.
+const int kLargestCount = 100;
 
 void check(bool condition, const char* what)
 {
