@@ -187,7 +187,17 @@ void factorPanel(Shared& s, int p, int K, int E, int seat)
             In::at(b, k) = static_cast<extended>(In::at(b, k)) / lead;
         }
         meet();
-        for (int i = std::max(rows.first, k + 1); i <= rows.last; i++) {
+        int i = std::max(rows.first, k + 1);
+        double m[4];
+        for (; i + 3 <= rows.last; i += 4) {
+            for (int r = 0; r < 4; r++) {
+                m[r] = multiplierOf<In>(a, i + r, k);
+                In::at(a, i + r, k) = m[r];
+                eliminateInColumn<In>(b, i + r, k, m[r]);
+            }
+            eliminateInFourRows(a, i, k, m, k + 1, E);
+        }
+        for (; i <= rows.last; i++) {
             double a_div_lead = multiplierOf<In>(a, i, k);
             In::at(a, i, k) = a_div_lead;
             eliminateInRow<In>(a, i, k, a_div_lead, k + 1, E);
