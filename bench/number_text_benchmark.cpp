@@ -8,7 +8,8 @@
 // snprintf("%14.6g"), the number text in a field of 14 with showpoint on (the
 // screen) and off (the result file), one thread, in ns per number (the median
 // of R runs), and the speed-up over snprintf. Then whole element lines of a
-// 2000 x 2001 matrix as writeArray formats them, on every thread OpenMP offers.
+// 2000 x 2001 matrix as writeArray formats them (handed to a sink, not
+// written), on every thread OpenMP offers.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -99,11 +100,7 @@ void wholeLines(int n, int repeats)
     std::size_t bytes = 0;
     for (int r = 0; r < repeats; r++) {
         const Clock::time_point start = Clock::now();
-        for (int first = 0; first < n; first += lines.batchRows()) {
-            const int count = std::min(lines.batchRows(), n - first);
-            lines.format(pointers.data() + first, count);
-            bytes += lines.line(0).size();
-        }
+        lines.writeAll(pointers.data(), n, [&bytes](const std::string& line) { bytes += line.size(); });
         runs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                        (static_cast<double>(n) * (n + 1)));
     }

@@ -1,14 +1,17 @@
 // The element lines of a matrix as text: each row's numbers right-aligned in
-// fields, one line per row, ended by '\n'.
+// fields, one line per row, ended by '\n', handed out in order.
 //
-// Many rows are formatted at once, on all cores where the build has OpenMP
-// (the matrix6 target passes it on to every user, so that all of them compile
-// the same code). The text of a row never depends on another row, so the
-// result is the same with any number of threads, or none.
+// Rows are formatted in batches, on all cores where the build has OpenMP (the
+// matrix6 target passes it on to every user, so that all of them compile the
+// same code): while the calling thread hands out the lines of one batch, the
+// other threads format the next. The text of a row never depends on another
+// row, so the lines are the same with any number of threads, or none.
 #ifndef GAUSSCO1_ELEMENT_LINES_H
 #define GAUSSCO1_ELEMENT_LINES_H
 
+#include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,48 +24,85 @@ struct ElementTextFormat {
     bool showpoint;
 };
 
-// A batch of formatted rows, reused from batch to batch; its strings have
-// room for a whole line, so that formatting allocates nothing.
 class ElementLines {
 public:
     // About this much text per batch: enough rows to share among the cores,
     // little memory next to the matrix itself.
     static constexpr std::size_t batchBytes = std::size_t(4) << 20;
 
-    ElementLines(int rows, int cols, const ElementTextFormat& format)
-        : cols_(cols), format_(format)
+    ElementLines(int rows, int cols, const ElementTextFormat& format) : cols_(cols), format_(format)
     {
         const std::size_t line_capacity =
             numberFieldCapacity(format.width, format.precision) * static_cast<std::size_t>(cols) + 1;
-        std::size_t batch = batchBytes / line_capacity;
-        if (batch < 1)
-            batch = 1;
-        if (batch > static_cast<std::size_t>(rows))
-            batch = static_cast<std::size_t>(rows);
-        lines_.resize(batch);
-        for (std::string& line : lines_)
-            line.reserve(line_capacity);
+        const std::size_t batch = std::clamp<std::size_t>(batchBytes / line_capacity, 1,
+                                                          static_cast<std::size_t>(std::max(rows, 1)));
+        // Room for whole lines in advance: formatting allocates nothing (and
+        // so throws nothing on the threads).
+        for (std::vector<std::string>& lines : batches_) {
+            lines.resize(batch);
+            for (std::string& line : lines)
+                line.reserve(line_capacity);
+        }
     }
 
-    int batchRows() const { return static_cast<int>(lines_.size()); }
+    int batchRows() const { return static_cast<int>(batches_[0].size()); }
 
-    // Formats rows[0 .. count), count <= batchRows(), into line(0 .. count).
-    template <class T>
-    void format(T* const* rows, int count)
+    // Formats rows[0 .. count) and calls write(line) for each line in order,
+    // on the calling thread. An exception from write ends the work and goes
+    // on to the caller.
+    template <class T, class Write>
+    void writeAll(T* const* rows, int count, Write write)
     {
+        const int batch = batchRows();
         // A parallel region costs microseconds: only for enough numbers.
-        [[maybe_unused]] const bool parallel = static_cast<long long>(count) * cols_ >= minParallelNumbers;
+        [[maybe_unused]] const bool parallel = static_cast<long long>(std::min(batch, count)) * cols_ >= minParallelNumbers;
+        std::vector<std::string>* current = &batches_[0];
+        std::vector<std::string>* next = &batches_[1];
+        formatBatch(*current, rows, std::min(batch, count), parallel);
+        for (int first = 0; first < count; first += batch) {
+            const int lines = std::min(batch, count - first);
+            const int next_first = first + batch;
+            const int next_lines = std::clamp(count - next_first, 0, batch);
+            std::exception_ptr failure;
+#ifdef _OPENMP
+#pragma omp parallel if (parallel)
+#endif
+            {
+#ifdef _OPENMP
+#pragma omp master
+#endif
+                {
+                    try {
+                        for (int k = 0; k < lines; k++)
+                            write(static_cast<const std::string&>((*current)[static_cast<std::size_t>(k)]));
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+#ifdef _OPENMP
+#pragma omp for schedule(dynamic, 1) nowait
+#endif
+                for (int k = 0; k < next_lines; k++)
+                    formatRow((*next)[static_cast<std::size_t>(k)], rows[next_first + k]);
+            }
+            if (failure)
+                std::rethrow_exception(failure);
+            std::swap(current, next);
+        }
+    }
+
+private:
+    static constexpr long long minParallelNumbers = 8192;
+
+    template <class T>
+    void formatBatch(std::vector<std::string>& lines, T* const* rows, int count, [[maybe_unused]] bool parallel)
+    {
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
 #endif
         for (int k = 0; k < count; k++)
-            formatRow(lines_[static_cast<std::size_t>(k)], rows[k]);
+            formatRow(lines[static_cast<std::size_t>(k)], rows[k]);
     }
-
-    const std::string& line(int k) const { return lines_[static_cast<std::size_t>(k)]; }
-
-private:
-    static constexpr long long minParallelNumbers = 8192;
 
     template <class T>
     void formatRow(std::string& line, const T* row) const
@@ -79,7 +119,7 @@ private:
 
     int cols_;
     ElementTextFormat format_;
-    std::vector<std::string> lines_;
+    std::vector<std::string> batches_[2];
 };
 
 #endif

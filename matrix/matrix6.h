@@ -15,7 +15,6 @@
 #ifndef MATRIX6_H
 #define MATRIX6_H
 
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <istream>
@@ -799,9 +798,9 @@ int TMatrix<T>::writeSize(std::ostream& out)
     return 1;
 }
 
-// Rows are formatted in batches (many at once) and written as whole lines in
-// their order, each followed by a flush; every element gets a field of 14, as
-// if the width were set before each number.
+// Rows are formatted many at once and written as whole lines in their order,
+// each followed by a flush; every element gets a field of 14, as if the width
+// were set before each number.
 template <class T>
 int TMatrix<T>::writeArray(std::ostream& out)
 {
@@ -810,15 +809,10 @@ int TMatrix<T>::writeArray(std::ostream& out)
     const ElementTextFormat format{14, out.fill(), static_cast<int>(out.precision()),
                                    (out.flags() & std::ios::showpoint) != 0};
     ElementLines lines(sizeRow, sizeCol, format);
-    for (int first = 0; first < sizeRow; first += lines.batchRows()) {
-        const int count = std::min(lines.batchRows(), sizeRow - first);
-        lines.format(array + first, count);
-        for (int k = 0; k < count; k++) {
-            const std::string& line = lines.line(k);
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
-            out.flush();
-        }
-    }
+    lines.writeAll(array, sizeRow, [&out](const std::string& line) {
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.flush();
+    });
     out.width(0);
     return 1;
 }

@@ -243,8 +243,6 @@ struct TextNumber {
     double value;
 };
 
-inline bool isDigitChar(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10u; }
-
 // For a token that is not a number: scanNumber takes the sign and a point
 // that follows it, and nothing more (a digit there would have made a number).
 inline TextNumber notANumber(const char* p, const char* last)
@@ -259,7 +257,7 @@ inline TextNumber notANumber(const char* p, const char* last)
 inline bool endsInExponent(const char* body, const char* stop)
 {
     const char* q = stop;
-    while (q != body && isDigitChar(q[-1]))
+    while (q != body && isDigit(q[-1]))
         --q;
     if (q != body && (q[-1] == '+' || q[-1] == '-'))
         --q;
@@ -277,7 +275,7 @@ inline TextNumber parseNumberText(const char* first, const char* last)
     const char* body = p != last && *p == '-' ? p + 1 : p;
     if (body == last)
         return {body, false, true, 0.0};
-    if (!isDigitChar(*body) && *body != '.') // also "inf", "nan"
+    if (!isDigit(*body) && *body != '.') // also "inf", "nan"
         return {body, false, false, 0.0};
     double value = 0;
     const auto result = std::from_chars(p, last, value, std::chars_format::general);

@@ -546,3 +546,48 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastWriting,
                                          Shape{200, 1500}));
 
 } // namespace
+
+namespace {
+
+// Takes `room` bytes, then refuses every write.
+class FullBuffer : public std::stringbuf {
+public:
+    explicit FullBuffer(std::size_t room) : room_(room) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const std::streamsize taken = std::min<std::streamsize>(n, static_cast<std::streamsize>(room_ - str().size()));
+        return std::stringbuf::xsputn(s, taken);
+    }
+    int_type overflow(int_type c) override
+    {
+        return str().size() < room_ ? std::stringbuf::overflow(c) : traits_type::eof();
+    }
+
+private:
+    std::size_t room_;
+};
+
+// A stream that throws on failure: the exception leaves writeArray, from the
+// batched (threaded) path too, after the same bytes as written plainly.
+TEST(FastWritingFailure, AStreamExceptionReachesTheCaller)
+{
+    const auto rows = randomRows(200, 300, 77);
+    const StreamSetup s{true, 6, ' '};
+    const std::string plain = writePlain(rows, s).bytes;
+    const std::size_t room = plain.size() / 3 + 5;
+    Matrix a(200, 300);
+    for (int i = 1; i <= 200; i++)
+        for (int j = 1; j <= 300; j++)
+            a(i, j) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+    FullBuffer buf(room);
+    std::ostream out(&buf);
+    setUp(out, s);
+    out.exceptions(std::ios::badbit);
+    EXPECT_THROW(a.writeArray(out), std::ios::failure);
+    EXPECT_EQ(buf.str().size(), room);
+    EXPECT_TRUE(buf.str() == plain.substr(0, room));
+}
+
+} // namespace
