@@ -43,6 +43,7 @@
 
 #include "elimination_kernels.h"
 #include "extended_precision.h"
+#include "solve_progress.h"
 #include "spin_barrier.h"
 
 namespace {
@@ -171,6 +172,8 @@ void factorPanel(Shared& s, int p, int K, int E, int seat)
         panel.wait();
         waiting += Clock::now() - before;
     };
+    if (seat == 0)
+        setSolveStep(K, s.n);
     for (int k = K; k <= E; k++) {
         PivotCandidate mine;
         scanPivotColumn<In>(a, k, std::max(rows.first, k), rows.last, mine);

@@ -10,6 +10,7 @@
 #include "gaussco1.h"
 #include "matrix6.h"
 #include "progress_line.h"
+#include "solve_progress.h"
 #include "text_file.h"
 
 namespace {
@@ -80,7 +81,10 @@ void solveSystem(TMatrix<double>& a_b)
     int n = a_b.getSizeRow();
     TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
     TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
-    x = linearSolveGaussColLead(a, b);
+    {
+        platform::ProgressLine progress("Решение СЛАУ", solveProgress);
+        x = linearSolveGaussColLead(a, b);
+    }
     std::cout << "Решение: " << std::endl;
     x.writeArray(std::cout);
 

@@ -5,10 +5,12 @@
 
 #include "elimination_kernels.h"
 #include "extended_precision.h"
+#include "solve_progress.h"
 
 void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
 {
     for (int k = 1; k <= n; k++) {
+        setSolveStep(k, n);
         PivotCandidate best;
         scanPivotColumn<AnyIndex>(a, k, k, n, best);
         takePivot(a, b, k, best);
