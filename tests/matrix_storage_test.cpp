@@ -17,35 +17,9 @@
 
 #include "error_capture.h"
 #include "matrix6.h"
+#include "matrix_rows.h"
 
 namespace {
-
-using Matrix = TMatrix<double>;
-using Rows = std::vector<std::vector<double>>;
-using Codes = std::vector<int>;
-
-// Gives a the shape and the values of rows (no rows: empty).
-void setRows(Matrix& a, const Rows& rows)
-{
-    const int r = static_cast<int>(rows.size());
-    const int c = r == 0 ? 0 : static_cast<int>(rows[0].size());
-    a.setSize(r, c);
-    for (int i = 1; i <= r; i++)
-        for (int j = 1; j <= c; j++)
-            a(i, j) = rows[i - 1][j - 1];
-}
-
-// Shape and values of a, read through in-range accesses only.
-Rows rowsOf(Matrix& a)
-{
-    Rows rows(a.getSizeRow(), std::vector<double>(a.getSizeCol()));
-    for (int i = 1; i <= a.getSizeRow(); i++)
-        for (int j = 1; j <= a.getSizeCol(); j++)
-            rows[i - 1][j - 1] = a(i, j);
-    return rows;
-}
-
-Rows zeros(int r, int c) { return Rows(r, std::vector<double>(c, 0.0)); }
 
 const Rows kTwoByTwo = {{1, 2}, {3, 4}};
 
