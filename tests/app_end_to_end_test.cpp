@@ -42,6 +42,11 @@ struct Case {
     std::optional<std::string> result;          // expected bytes of result.txt, if any
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
