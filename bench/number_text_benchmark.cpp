@@ -9,7 +9,7 @@
 // screen) and off (the result file), one thread, in ns per number (the median
 // of R runs), and the speed-up over snprintf. Then whole element lines of a
 // 2000 x 2001 matrix as writeArray formats them (handed to a sink, not
-// written), on every thread OpenMP offers.
+// written), on the threads that writeArray uses for it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,10 +19,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include "element_lines.h"
 #include "number_text.h"
@@ -106,10 +102,7 @@ void wholeLines(int n, int repeats)
     }
     volatile std::size_t sink = bytes;
     (void)sink;
-    int threads = 1;
-#ifdef _OPENMP
-    threads = omp_get_max_threads();
-#endif
+    const int threads = ElementLines::formatThreads();
     std::printf("element lines %d x %d, %d threads: %.2f ns per number (%.1f ms per matrix)\n", n, n + 1, threads,
                 median(runs), median(runs) * n * (n + 1) * 1e-6);
 }

@@ -17,6 +17,10 @@
 
 #include "number_text.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 struct ElementTextFormat {
     int width;
     char fill;
@@ -47,6 +51,19 @@ public:
 
     int batchRows() const { return static_cast<int>(batches_[0].size()); }
 
+    // The threads that format. Formatting only has to keep pace with the
+    // writing, which a few threads do; more would only wait longer at each
+    // batch's end when the machine is busy with other work.
+    static int formatThreads()
+    {
+#ifdef _OPENMP
+        return std::min(omp_get_max_threads(), maxFormatThreads);
+#else
+        return 1;
+#endif
+    }
+
+
     // Formats rows[0 .. count) and calls write(line) for each line in order,
     // on the calling thread. An exception from write ends the work and goes
     // on to the caller.
@@ -56,16 +73,17 @@ public:
         const int batch = batchRows();
         // A parallel region costs microseconds: only for enough numbers.
         [[maybe_unused]] const bool parallel = static_cast<long long>(std::min(batch, count)) * cols_ >= minParallelNumbers;
+        [[maybe_unused]] const int threads = formatThreads();
         std::vector<std::string>* current = &batches_[0];
         std::vector<std::string>* next = &batches_[1];
-        formatBatch(*current, rows, std::min(batch, count), parallel);
+        formatBatch(*current, rows, std::min(batch, count), parallel, threads);
         for (int first = 0; first < count; first += batch) {
             const int lines = std::min(batch, count - first);
             const int next_first = first + batch;
             const int next_lines = std::clamp(count - next_first, 0, batch);
             std::exception_ptr failure;
 #ifdef _OPENMP
-#pragma omp parallel if (parallel)
+#pragma omp parallel if (parallel) num_threads(threads)
 #endif
             {
 #ifdef _OPENMP
@@ -93,12 +111,14 @@ public:
 
 private:
     static constexpr long long minParallelNumbers = 8192;
+    static constexpr int maxFormatThreads = 8;
 
     template <class T>
-    void formatBatch(std::vector<std::string>& lines, T* const* rows, int count, [[maybe_unused]] bool parallel)
+    void formatBatch(std::vector<std::string>& lines, T* const* rows, int count, [[maybe_unused]] bool parallel,
+                     [[maybe_unused]] int threads)
     {
 #ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#pragma omp parallel for schedule(dynamic, 1) if (parallel) num_threads(threads)
 #endif
         for (int k = 0; k < count; k++)
             formatRow(lines[static_cast<std::size_t>(k)], rows[k]);
