@@ -63,7 +63,6 @@ public:
 #endif
     }
 
-
     // Formats rows[0 .. count) and calls write(line) for each line in order,
     // on the calling thread. An exception from write ends the work and goes
     // on to the caller.
