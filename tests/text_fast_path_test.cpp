@@ -387,11 +387,18 @@ TEST(ViewedReadingRandom, RandomMatricesReadTheSameValues)
 // The program's own buffer: a data file of several reads, with CR LF line
 // ends and a Ctrl-Z after the data, reads as the same text without them does
 // through a string stream.
+// A directory of its own, removed however the test ends.
+struct TempDir {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("text_fast_path_" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(path); }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
 TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("text_fast_path_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir temp;
+    const std::filesystem::path& dir = temp.path;
     const int rows = 420;
     const int cols = 421;
     const std::vector<double> values = interestingValues(static_cast<std::size_t>(rows * cols) + 20, 5);
@@ -417,7 +424,6 @@ TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
         ASSERT_FALSE(file.fail());
         EXPECT_EQ(readThrough(file, read_rows, cols), readPlain(data, read_rows, cols)) << read_rows;
     }
-    std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------
