@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error_capture.h"
+#include "flush_recorder.h"
 #include "matrix6.h"
 #include "matrix_rows.h"
 
@@ -27,19 +28,6 @@ std::string rest(std::istream& in)
     in.clear();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A string stream buffer that records how much had been written at each flush.
-class FlushRecorder : public std::stringbuf {
-public:
-    std::vector<std::size_t> flushedAt;
-
-protected:
-    int sync() override
-    {
-        flushedAt.push_back(str().size());
-        return std::stringbuf::sync();
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Writing

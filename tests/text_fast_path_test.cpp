@@ -32,6 +32,7 @@
 #endif
 
 #include "extended_precision.h"
+#include "flush_recorder.h"
 #include "matrix6.h"
 #include "text_file.h"
 #include "viewable_streambuf.h"
@@ -428,19 +429,6 @@ TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
 
 // ---------------------------------------------------------------------------
 // Writing
-
-// Records how much had been written at each flush.
-class FlushRecorder : public std::stringbuf {
-public:
-    std::vector<std::size_t> flushedAt;
-
-protected:
-    int sync() override
-    {
-        flushedAt.push_back(str().size());
-        return std::stringbuf::sync();
-    }
-};
 
 struct WriteOutcome {
     std::string bytes;
