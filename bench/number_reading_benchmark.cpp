@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "matrix6.h"
+#include "median.h"
 #include "random_system.h"
 #include "text_file.h"
 #include "viewable_streambuf.h"
@@ -36,13 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // A whole text in view at once.
 class WholeTextBuf : public ViewableStreambuf {

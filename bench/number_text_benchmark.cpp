@@ -21,19 +21,13 @@
 #include <vector>
 
 #include "element_lines.h"
+#include "median.h"
 #include "number_text.h"
 #include "random_system.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Median ns per value of write(buffer, value) over all values.
 template <class Write>

@@ -29,6 +29,7 @@
 #include "extended_precision.h"
 #include "gaussco1.h"
 #include "linear_solve_literal.h"
+#include "median.h"
 #include "random_system.h"
 
 namespace {
@@ -38,13 +39,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Row length of the in-cache loops: a few KiB, well inside the first-level
