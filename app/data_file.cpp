@@ -1,28 +1,33 @@
 #include "data_file.h"
 
+#include <algorithm>
+
 #include <omp.h>
 
 #include "parallel_number_reader.h"
 
-namespace {
+double& elementAt(TMatrix<double>& a_b, std::size_t index)
+{
+    const auto cols = static_cast<std::size_t>(a_b.getSizeCol());
+    return a_b(static_cast<int>(index / cols) + 1, static_cast<int>(index % cols) + 1);
+}
 
-// Numbers index .. index + count - 1 of the elements, row by row, from the
-// first.
+std::size_t elementCount(TMatrix<double>& a_b)
+{
+    return static_cast<std::size_t>(a_b.getSizeRow()) * static_cast<std::size_t>(a_b.getSizeCol());
+}
+
 void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values, std::size_t count)
 {
     const auto cols = static_cast<std::size_t>(a_b.getSizeCol());
-    int i = static_cast<int>(index / cols) + 1;
-    int j = static_cast<int>(index % cols) + 1;
-    for (std::size_t k = 0; k < count; k++) {
-        a_b(i, j) = values[k];
-        if (++j > a_b.getSizeCol()) {
-            j = 1;
-            ++i;
-        }
+    for (std::size_t k = 0; k < count;) {
+        // the rest of one row at a time
+        double* row = &elementAt(a_b, index + k);
+        const std::size_t n = std::min(count - k, cols - (index + k) % cols);
+        std::copy(values + k, values + k + n, row);
+        k += n;
     }
 }
-
-}  // namespace
 
 int readCount(std::istream& in_file)
 {
@@ -39,7 +44,7 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece
         a_b.readArray(in_file);
         return;
     }
-    const std::size_t total = static_cast<std::size_t>(a_b.getSizeRow()) * static_cast<std::size_t>(a_b.getSizeCol());
+    const std::size_t total = elementCount(a_b);
     ParallelNumberReader reader(*buf, TokenEnd::Grammar, omp_get_max_threads(), piece_bytes);
     std::size_t done = 0;
     while (done < total) {
@@ -50,9 +55,7 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece
             break;
         // A token the pieces could not take, or the end of the data: the
         // serial reader decides it, and fails the stream as readArray does.
-        const auto cols = static_cast<std::size_t>(a_b.getSizeCol());
-        double& element = a_b(static_cast<int>(done / cols) + 1, static_cast<int>(done % cols) + 1);
-        if (!extractNumberFromView(in_file, *buf, element))
+        if (!extractNumberFromView(in_file, *buf, elementAt(a_b, done)))
             return;
         ++done;
     }

@@ -14,6 +14,13 @@
 // refuses like any count below 1.
 int readCount(std::istream& in_file);
 
+// Element `index` of a_b, counting row by row from 0, and how many it has.
+double& elementAt(TMatrix<double>& a_b, std::size_t index);
+std::size_t elementCount(TMatrix<double>& a_b);
+
+// Elements index .. index + count - 1 become values[0 .. count - 1].
+void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values, std::size_t count);
+
 // readArray's work, to the same elements and stream state; a buffer that
 // shows its bytes is parsed in large chunks on all threads, each cut into
 // pieces of at least piece_bytes.
