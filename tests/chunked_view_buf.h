@@ -1,10 +1,11 @@
-// A text shown through a view in chunks, for the tests of the readers that
-// parse a buffer in place.
+// A text shown through a view in chunks, and a text to read into a matrix,
+// for the tests of the readers that parse a buffer in place.
 #ifndef GAUSSCO1_TESTS_CHUNKED_VIEW_BUF_H
 #define GAUSSCO1_TESTS_CHUNKED_VIEW_BUF_H
 
 #include <algorithm>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -43,5 +44,14 @@ private:
     std::size_t next_ = 0;
     std::string buffer_;
 };
+
+// A text read into a rows x cols matrix.
+struct ReadCase {
+    std::string text;
+    int rows;
+    int cols;
+};
+
+inline void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text.substr(0, 40) << '"'; }
 
 #endif

@@ -91,19 +91,11 @@ struct Split {
 const Split kSplits[] = {{1, 1}, {2, 1}, {3, 2}, {5, 1}, {7, 1}, {7, 3}};
 const std::size_t kChunks[] = {1, 3, 1 << 20};
 
-struct TextCase {
-    std::string text;
-    int rows;
-    int cols;
-};
-
-void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text.substr(0, 40) << '"'; }
-
-class ParallelMenuReading : public testing::TestWithParam<TextCase> {};
+class ParallelMenuReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ParallelMenuReading, MatchesTheSerialReading)
 {
-    const TextCase& c = GetParam();
+    const ReadCase& c = GetParam();
     const Outcome serial = readSerially(c.text, c.rows, c.cols);
     for (const Split split : kSplits)
         for (const std::size_t chunk : kChunks)
@@ -115,19 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
     Splits, ParallelMenuReading,
     testing::Values(
         // the limit inside a piece, at its end, and past the data
-        TextCase{"1 2 3 4 5 6 7 8 9 10 11 12", 2, 3}, TextCase{"1 2 3 4 5 6 7 8 9 10 11 12", 3, 4},
-        TextCase{"1 2 3 4 5 6 7 8 9 10 11 12  ", 1, 12}, TextCase{"1 2 3 4 5", 2, 3},
+        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 2, 3}, ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 3, 4},
+        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12  ", 1, 12}, ReadCase{"1 2 3 4 5", 2, 3},
         // a token that fails in a later piece, with good pieces after it
-        TextCase{"1 2 3 4 x 6 7 8 9 10", 2, 5}, TextCase{"1 2 3 4 5 6 7 8 9 1e", 2, 5},
-        TextCase{"1 2 3 4 5 6 7 8 9 1e ", 2, 5}, TextCase{"1 2 3,5 4 5 6", 2, 3},
+        ReadCase{"1 2 3 4 x 6 7 8 9 10", 2, 5}, ReadCase{"1 2 3 4 5 6 7 8 9 1e", 2, 5},
+        ReadCase{"1 2 3 4 5 6 7 8 9 1e ", 2, 5}, ReadCase{"1 2 3,5 4 5 6", 2, 3},
         // tokens the grammar ends without white space
-        TextCase{"1-2 3.4.5 6e1e2 +7", 2, 4}, TextCase{"1-2-3-4-5-6", 2, 3},
+        ReadCase{"1-2 3.4.5 6e1e2 +7", 2, 4}, ReadCase{"1-2-3-4-5-6", 2, 3},
         // white space of every kind, and none at the end
-        TextCase{"1\t2\n3\v4\f5\r6", 2, 3}, TextCase{"\n\n\n   1   \n\n 2 \n", 1, 2},
-        TextCase{"   ", 1, 2}, TextCase{"", 1, 1}, TextCase{"-", 1, 1}, TextCase{"1 2 -", 1, 3},
+        ReadCase{"1\t2\n3\v4\f5\r6", 2, 3}, ReadCase{"\n\n\n   1   \n\n 2 \n", 1, 2},
+        ReadCase{"   ", 1, 2}, ReadCase{"", 1, 1}, ReadCase{"-", 1, 1}, ReadCase{"1 2 -", 1, 3},
         // long tokens across many pieces
-        TextCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
-        TextCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
+        ReadCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
+        ReadCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
 
 // Texts made of what numbers are made of, at random.
 TEST(ParallelMenuReadingRandom, RandomTextsMatch)

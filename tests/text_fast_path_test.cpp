@@ -249,14 +249,6 @@ ReadOutcome readViewed(const std::string& text, std::size_t chunk, int rows, int
 
 const std::size_t kChunks[] = {1, 2, 3, 5, 8, 13, 64, 1 << 20};
 
-struct ReadCase {
-    std::string text;
-    int rows;
-    int cols;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text.substr(0, 40) << '"'; }
-
 class ViewedReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ViewedReading, MatchesThePlainReadingForAnyCut)
