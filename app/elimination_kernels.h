@@ -25,6 +25,7 @@
 
 #include "extended_precision.h"
 #include "matrix6.h"
+#include "singular_column.h"
 
 // Pivot threshold: a best candidate below it is reported, and not exchanged.
 inline constexpr double kPivotThreshold = 1e-6;
@@ -94,7 +95,7 @@ inline void mergePivotCandidate(PivotCandidate& best, const PivotCandidate& late
 inline void takePivot(TMatrix<double>& a, TMatrix<double>& b, int k, const PivotCandidate& best)
 {
     if (best.row == -1 || std::fabs(a(best.row, k)) < kPivotThreshold) {
-        std::cout << "Ошибка: определитель равен нулю" << std::endl;
+        reportSingularColumn(k);
     } else if (best.row != k) {
         a.swapRow(best.row, k);
         b.swapRow(best.row, k);

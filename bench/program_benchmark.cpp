@@ -1,6 +1,8 @@
 // The whole program on a random system: load it (menu item 1), solve it and
-// write the result (menu item 2), with standard output going to a file; in
-// the same run numpy's loadtxt + linalg.solve + savetxt on the same file,
+// write the result (menu item 2), with standard output going to a file; side
+// by side with it, the command line's whole run on the same file (read,
+// solve, print the n numbers; goal: at most 0.7 of the menu's time); in the
+// same run numpy's loadtxt + linalg.solve + savetxt on the same file,
 // where python3 can import numpy.
 //
 //     program_benchmark [--n N] [--repeats R] [--program PATH] [--baseline PATH]
@@ -86,6 +88,14 @@ Run runProgram(const std::string& program, const fs::path& dir)
     return r;
 }
 
+// The command line on the same file, its solution going to a file.
+Run runCommandLine(const std::string& program, const fs::path& dir)
+{
+    Run r = run({program, "system.txt"}, dir, "/dev/null", dir / "solution.txt", dir / "stderr.txt");
+    r.ok = r.ok && fs::file_size(dir / "solution.txt") > 0;
+    return r;
+}
+
 const char* const kNumpyScript = R"(
 import sys
 import numpy as np
@@ -152,15 +162,37 @@ int main(int argc, char** argv)
     std::printf("whole program, n = %d (matrix %.1f MB, data file %.1f MB), median of %d runs\n", n,
                 matrix_bytes * 1e-6, static_cast<double>(fs::file_size(dir / "system.txt")) * 1e-6, repeats);
 
+    // The menu and the command line in turn, so that a drift of the
+    // machine's speed meets both alike.
     Figures ours{};
-    if (!measure(repeats, ours, [&] { return runProgram(program, dir); })) {
-        std::fprintf(stderr, "%s did not run through (see %s)\n", program.c_str(), dir.c_str());
-        return 1;
+    Figures command_line{};
+    std::vector<double> menu_times, command_line_times;
+    for (int r = 0; r < repeats; r++) {
+        Figures once{};
+        if (!measure(1, once, [&] { return runProgram(program, dir); })) {
+            std::fprintf(stderr, "%s did not run through (see %s)\n", program.c_str(), dir.c_str());
+            return 1;
+        }
+        menu_times.push_back(once.seconds);
+        ours.peakKiB = std::max(ours.peakKiB, once.peakKiB);
+        if (!measure(1, once, [&] { return runCommandLine(program, dir); })) {
+            std::fprintf(stderr, "%s system.txt did not run through (see %s)\n", program.c_str(), dir.c_str());
+            return 1;
+        }
+        command_line_times.push_back(once.seconds);
+        command_line.peakKiB = std::max(command_line.peakKiB, once.peakKiB);
     }
+    ours.seconds = median(menu_times);
+    command_line.seconds = median(command_line_times);
     const double limit_kib = (4 * matrix_bytes + 32.0 * 1024 * 1024) / 1024;
     std::printf("  gaussco1: %.3f s, peak memory %.1f MiB (goal at most 4 x matrix + 32 MiB = %.1f MiB: %s)\n",
                 ours.seconds, static_cast<double>(ours.peakKiB) / 1024, limit_kib / 1024,
                 static_cast<double>(ours.peakKiB) <= limit_kib ? "met" : "NOT met");
+    const double share = command_line.seconds / ours.seconds;
+    std::printf("  gaussco1 system.txt (command line): %.3f s, peak memory %.1f MiB; %.2f of the menu's time "
+                "(goal at most 0.70: %s)\n",
+                command_line.seconds, static_cast<double>(command_line.peakKiB) / 1024, share,
+                share <= 0.7 ? "met" : "NOT met");
 
     if (!baseline.empty()) {
         Figures base{};

@@ -10,10 +10,10 @@
 // goes through the CP866 encoder; where no such locale can be built, it runs
 // as the others do.
 //
-// The program's main is compiled under the name gaussco1_main (the build
-// renames it); each input runs it once from the start, in a working directory
-// of the fuzzer's own, with standard input a memory file of the input's bytes
-// and standard output /dev/null. It must return 0 and never crash; a run that
+// Each input runs the menu (runMenu, all that main runs without arguments)
+// once from the start, in a working directory of the fuzzer's own, with
+// standard input a memory file of the input's bytes and standard output
+// /dev/null. It must return 0 and never crash; a run that
 // does not end is the fuzzer's timeout.
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +29,10 @@
 #include <unistd.h>
 
 #include "data_file.h"
+#include "menu.h"
 #include "memory_file.h"
 #include "text_file.h"
 
-int gaussco1_main();
 
 namespace {
 
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::cin.flags(fresh);
     std::cout.clear();
     std::cout.flags(fresh);
-    if (gaussco1_main() != 0)
+    if (runMenu() != 0)
         std::abort();
     scratch.leave();
     return 0;

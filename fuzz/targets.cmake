@@ -8,19 +8,10 @@
 function(gaussco1_fuzz_targets driver)
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 
-  # The program's menu loop, with main renamed so that a target can call it.
-  get_target_property(program_dir gaussco1 SOURCE_DIR)
-  get_target_property(program_sources gaussco1 SOURCES)
-  get_target_property(program_libs gaussco1 LINK_LIBRARIES)
-  list(TRANSFORM program_sources PREPEND ${program_dir}/)
-  add_library(gaussco1_menu_loop OBJECT ${program_sources})
-  target_compile_definitions(gaussco1_menu_loop PRIVATE main=gaussco1_main)
-  target_link_libraries(gaussco1_menu_loop PUBLIC ${program_libs})
-
   set(targets
     "fuzz_data_file\;data_file_fuzz.cpp\;data_file platform"
     "fuzz_number_text\;number_text_fuzz.cpp\;matrix6"
-    "fuzz_program\;program_fuzz.cpp\;gaussco1_menu_loop data_file platform")
+    "fuzz_program\;program_fuzz.cpp\;gaussco1_program")
   foreach(entry IN LISTS targets)
     list(GET entry 0 name)
     list(GET entry 1 source)

@@ -54,9 +54,24 @@ ProgramRun runProgram(const std::string& program, const fs::path& dir, const std
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string command = options.shellPrefix + " exec " + wrapper + " \"$0\"";
-        execle("/bin/sh", "sh", "-c", command.c_str(), program.c_str(), static_cast<char*>(nullptr),
-               envp.data());
+        auto redirect = [](const std::string& name, int fd) {
+            const int f = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (f < 0 || dup2(f, fd) < 0)
+                _exit(124);
+            close(f);
+        };
+        if (!options.errorFile.empty())
+            redirect(options.errorFile, 2);
+        if (!options.outputFile.empty())
+            redirect(options.outputFile, 1);
+        std::string command = options.shellPrefix + " exec " + wrapper + " \"$0\" \"$@\"";
+        std::vector<std::string> argv = {"sh", "-c", command, program};
+        argv.insert(argv.end(), options.args.begin(), options.args.end());
+        std::vector<char*> argp;
+        for (auto& a : argv)
+            argp.push_back(a.data());
+        argp.push_back(nullptr);
+        execve("/bin/sh", argp.data(), envp.data());
         _exit(127);
     }
     close(in_pipe[0]);

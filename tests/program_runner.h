@@ -24,6 +24,10 @@ struct ProgramOptions {
                                    // file permissions apply
     std::string wrapper;           // command put in front of the program, e.g.
                                    // "valgrind -q"; empty: runWrapper()
+    std::vector<std::string> args; // the program's arguments
+    std::string errorFile;         // standard error goes to this file, when set
+    std::string outputFile;        // standard output goes to this file instead of
+                                   // being collected, when set (e.g. /dev/full)
 };
 
 // The wrapper that every run gets unless its options name one: the value of

@@ -34,6 +34,7 @@
 #include "extended_precision.h"
 #include "flush_recorder.h"
 #include "matrix6.h"
+#include "chunked_view_buf.h"
 #include "text_file.h"
 #include "viewable_streambuf.h"
 
@@ -196,40 +197,6 @@ TEST(NumberTextModel, FieldsAreTheTextsRightAligned)
 // ---------------------------------------------------------------------------
 // Reading
 
-// Shows a text through a view in chunks of a fixed size, like a file read in
-// pieces; unconsumed bytes are kept in front of the next chunk.
-class ChunkedViewBuf : public ViewableStreambuf {
-public:
-    ChunkedViewBuf(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-
-    bool refill() override
-    {
-        if (next_ == text_.size())
-            return false;
-        std::string kept(view());
-        const std::size_t n = std::min(chunk_, text_.size() - next_);
-        kept.append(text_, next_, n);
-        next_ += n;
-        buffer_ = std::move(kept);
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
-        return true;
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() == egptr() && !refill())
-            return traits_type::eof();
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::string text_;
-    std::size_t chunk_;
-    std::size_t next_ = 0;
-    std::string buffer_;
-};
-
 // What a read left behind: the elements (as bits), the result and the stream.
 struct ReadOutcome {
     std::vector<std::uint64_t> bits;
@@ -281,14 +248,6 @@ ReadOutcome readViewed(const std::string& text, std::size_t chunk, int rows, int
 }
 
 const std::size_t kChunks[] = {1, 2, 3, 5, 8, 13, 64, 1 << 20};
-
-struct ReadCase {
-    std::string text;
-    int rows;
-    int cols;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text.substr(0, 40) << '"'; }
 
 class ViewedReading : public testing::TestWithParam<ReadCase> {};
 

@@ -1,0 +1,168 @@
+#include "command_line.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <omp.h>
+
+#include "command_line_options.h"
+#include "command_line_output.h"
+#include "gaussco1.h"
+#include "lvalue.h"
+#include "matrix6.h"
+#include "result_file.h"
+#include "singular_column.h"
+#include "solution_text.h"
+#include "strict_data_file.h"
+#include "text_file.h"
+
+namespace {
+
+const int kStandardOutput = 1;
+const int kStandardError = 2;
+
+std::atomic<bool> g_singular{false};
+
+void complain(const std::string& message)
+{
+    writeText(kStandardError, "gaussco1: " + message + "\n");
+}
+
+std::string quotedName(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+// Each column without a usable pivot, as the menu reports it, with its
+// number; from whichever thread takes the pivot.
+void reportColumnOnStandardError(int k)
+{
+    g_singular.store(true, std::memory_order_relaxed);
+    writeText(kStandardError, "Ошибка: определитель равен нулю (столбец " + std::to_string(k) + ")\n");
+}
+
+// While the command line runs, the library's console lines (a matrix that
+// the memory cannot hold) go to standard error, as standard output holds the
+// solution alone.
+class LibraryLinesToStandardError {
+public:
+    LibraryLinesToStandardError() : previous_(std::cout.rdbuf(std::cerr.rdbuf())) {}
+    ~LibraryLinesToStandardError() { std::cout.rdbuf(previous_); }
+    LibraryLinesToStandardError(const LibraryLinesToStandardError&) = delete;
+    LibraryLinesToStandardError& operator=(const LibraryLinesToStandardError&) = delete;
+
+private:
+    std::streambuf* previous_;
+};
+
+// One solve: read, solve, write; each step says whether the run goes on.
+class SolveRun {
+public:
+    explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
+
+    int run()
+    {
+        if (!read())
+            return kRefused;
+        solve();
+        bool written = writeSolution();
+        if (options_.output)
+            written = writeResultFile(*options_.output) && written;
+        if (!written)
+            return kWriteFailed;
+        return g_singular.load() ? kSolvedSingular : kSolved;
+    }
+
+private:
+    bool read()
+    {
+        const std::string& name = options_.file;
+        errno = 0;
+        platform::TextInFile in_file(name == "-" ? "/dev/stdin" : name);
+        if (in_file.fail()) {
+            // A directory opens, but is no data file.
+            const int reason = errno != 0 ? errno : EISDIR;
+            complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(reason));
+            return false;
+        }
+        StrictReadError error;
+        if (!readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error)) {
+            writeText(kStandardError, name + ":" + std::to_string(error.where.line) + ":"
+                                          + std::to_string(error.where.column) + ": " + error.message + "\n");
+            return false;
+        }
+        return true;
+    }
+
+    // The same solver, on the same cuts of a_b, as menu item 2.
+    void solve()
+    {
+        int n = a_b_.getSizeRow();
+        TMatrix<double> a(lvalue(a_b_.getPart(1, 1, n, n)));
+        TMatrix<double> b(lvalue(a_b_.getCol(n + 1)));
+        g_singular.store(false);
+        setSingularColumnReporter(reportColumnOnStandardError);
+        x_ = linearSolveGaussColLead(a, b);
+        setSingularColumnReporter(nullptr);
+    }
+
+    bool writeSolution()
+    {
+        if (const int reason = writeText(kStandardOutput, solutionText(x_, options_.format))) {
+            complain(std::string("не могу записать решение: ") + std::strerror(reason));
+            return false;
+        }
+        return true;
+    }
+
+    bool writeResultFile(const std::string& name)
+    {
+        errno = 0;
+        platform::TextOutFile out_file(name);
+        if (out_file.fail()) {
+            complain("не могу создать файл " + quotedName(name) + ": " + std::strerror(errno));
+            return false;
+        }
+        writeResult(out_file, a_b_, x_);
+        out_file.flush();
+        if (out_file.fail()) {
+            const int reason = errno != 0 ? errno : EIO;
+            complain("не могу записать файл " + quotedName(name) + ": " + std::strerror(reason));
+            return false;
+        }
+        return true;
+    }
+
+    const CommandLineOptions& options_;
+    TMatrix<double> a_b_;
+    TMatrix<double> x_;
+};
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv)
+{
+    useLocaleCharset();
+    const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+        return writeText(kStandardOutput, helpText()) == 0 ? kSolved : kWriteFailed;
+    case ParsedCommandLine::Action::Version:
+        return writeText(kStandardOutput, versionText()) == 0 ? kSolved : kWriteFailed;
+    case ParsedCommandLine::Action::UsageError:
+        if (!parsed.error.empty())
+            complain(parsed.error);
+        writeText(kStandardError, usageLine());
+        return kRefused;
+    case ParsedCommandLine::Action::Solve:
+        break;
+    }
+    if (parsed.options.threads)
+        omp_set_num_threads(*parsed.options.threads);
+    LibraryLinesToStandardError library_lines;
+    return SolveRun(parsed.options).run();
+}

@@ -1,0 +1,16 @@
+// The command line: gaussco1 [OPTION]... FILE solves the system in FILE and
+// prints its solution, for scripts.
+#ifndef GAUSSCO1_COMMAND_LINE_H
+#define GAUSSCO1_COMMAND_LINE_H
+
+// Exit statuses.
+enum CommandLineStatus {
+    kSolved = 0,
+    kRefused = 1,         // a usage error, a file that cannot be opened, a refused data file
+    kSolvedSingular = 2,  // solved, but a column had no usable pivot
+    kWriteFailed = 3,     // the solution or the result file could not be written
+};
+
+int runCommandLine(int argc, char** argv);
+
+#endif

@@ -1,0 +1,130 @@
+#include "command_line_options.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include <getopt.h>
+
+namespace {
+
+enum LongOnly { kVersion = 256 };
+
+const option kLongOptions[] = {
+    {"format", required_argument, nullptr, 'f'},
+    {"output", required_argument, nullptr, 'o'},
+    {"threads", required_argument, nullptr, 'j'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading colon: a missing value comes back as ':'.
+const char kShortOptions[] = ":f:o:j:h";
+
+bool formatOf(const char* text, SolutionFormat& format)
+{
+    if (std::strcmp(text, "shortest") == 0)
+        format = SolutionFormat::Shortest;
+    else if (std::strcmp(text, "text") == 0)
+        format = SolutionFormat::Text;
+    else if (std::strcmp(text, "hex") == 0)
+        format = SolutionFormat::Hex;
+    else
+        return false;
+    return true;
+}
+
+bool threadsOf(const char* text, int& threads)
+{
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, threads);
+    return result.ec == std::errc() && result.ptr == end && threads >= 1;
+}
+
+ParsedCommandLine usageError(std::string error)
+{
+    ParsedCommandLine parsed;
+    parsed.action = ParsedCommandLine::Action::UsageError;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, char** argv)
+{
+    ParsedCommandLine parsed;
+    parsed.action = ParsedCommandLine::Action::Solve;
+    CommandLineOptions& options = parsed.options;
+    // The messages are the program's own, in Russian.
+    opterr = 0;
+    optind = 0;  // a fresh scan, also when called again
+    for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 'f':
+            if (!formatOf(optarg, options.format))
+                return usageError("неизвестный формат \"" + std::string(optarg) + "\" (shortest, text или hex)");
+            break;
+        case 'o':
+            options.output = optarg;
+            break;
+        case 'j': {
+            int threads = 0;
+            if (!threadsOf(optarg, threads))
+                return usageError("число потоков должно быть целым от 1, а не \"" + std::string(optarg) + "\"");
+            options.threads = threads;
+            break;
+        }
+        case 'h':
+            parsed.action = ParsedCommandLine::Action::Help;
+            return parsed;
+        case kVersion:
+            parsed.action = ParsedCommandLine::Action::Version;
+            return parsed;
+        case ':':
+            return usageError("параметру \"" + std::string(argv[optind - 1]) + "\" нужно значение");
+        default: {
+            const std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+            return usageError("неизвестный параметр \"" + name + "\"");
+        }
+        }
+    }
+    if (optind == argc)
+        return usageError("не указан файл");
+    if (optind + 1 < argc)
+        return usageError("лишний аргумент \"" + std::string(argv[optind + 1]) + "\"");
+    options.file = argv[optind];
+    return parsed;
+}
+
+std::string usageLine()
+{
+    return "Использование: gaussco1 [ПАРАМЕТР]... ФАЙЛ\n"
+           "Подробнее: gaussco1 --help\n";
+}
+
+std::string helpText()
+{
+    return "Использование: gaussco1 [ПАРАМЕТР]... ФАЙЛ\n"
+           "Решает систему линейных уравнений из ФАЙЛА методом Гаусса с выбором\n"
+           "ведущего элемента по столбцу и выводит решение: по одному числу в строке,\n"
+           "начиная с x1. ФАЙЛ \"-\" - стандартный ввод. Без аргументов - меню.\n"
+           "\n"
+           "  -f, --format=ФОРМАТ   вид чисел: shortest (по умолчанию; кратчайшая запись,\n"
+           "                        которая читается в то же число), text (как на экране)\n"
+           "                        или hex (шестнадцатеричная, как %a)\n"
+           "  -o, --output=ФАЙЛ     записать и файл результата, как пункт 2 меню\n"
+           "                        записывает \"result.txt\"\n"
+           "  -j, --threads=N       число потоков (по умолчанию OMP_NUM_THREADS или все)\n"
+           "  -h, --help            показать эту справку и выйти\n"
+           "      --version         показать версию и выйти\n"
+           "\n"
+           "Код завершения: 0 - решено; 1 - ошибка в параметрах, файл не открыть или\n"
+           "прочитать, файл отвергнут; 2 - решено, но в каком-то столбце нет годного\n"
+           "ведущего элемента; 3 - решение или файл результата не записать.\n";
+}
+
+std::string versionText()
+{
+    return "gaussco1 " GAUSSCO1_VERSION "\n";
+}

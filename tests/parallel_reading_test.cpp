@@ -1,0 +1,243 @@
+// Reading on several threads against reading on one, for texts cut into
+// pieces everywhere: the menu's reader (readElements) against readArray on a
+// string stream, and the strict reader with many pieces against one piece.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <omp.h>
+#include <unistd.h>
+
+#include "chunked_view_buf.h"
+#include "data_file.h"
+#include "matrix6.h"
+#include "strict_data_file.h"
+#include "text_file.h"
+
+namespace {
+
+using Matrix = TMatrix<double>;
+
+constexpr double kUnset = 9.0;
+
+// What a read left: the elements as bits, the stream state, and the unread
+// rest without its leading white space (the parallel reader may take the
+// white space after the last number, the serial one leaves it).
+struct Outcome {
+    std::vector<std::uint64_t> bits;
+    std::ios::iostate state;
+    std::string unread;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os)
+{
+    *os << "state " << o.state << " unread \"" << o.unread.substr(0, 30) << "\" elements";
+    for (std::size_t k = 0; k < o.bits.size() && k < 8; k++)
+        *os << ' ' << std::hexfloat << std::bit_cast<double>(o.bits[k]);
+}
+
+std::vector<std::uint64_t> bitsOf(Matrix& a)
+{
+    std::vector<std::uint64_t> bits;
+    for (int i = 1; i <= a.getSizeRow(); i++)
+        for (int j = 1; j <= a.getSizeCol(); j++)
+            bits.push_back(std::bit_cast<std::uint64_t>(a(i, j)));
+    return bits;
+}
+
+template <class Read>
+Outcome readWith(std::istream& in, int rows, int cols, Read read)
+{
+    Matrix a(rows, cols);
+    a.init(kUnset);
+    read(in, a);
+    Outcome o{bitsOf(a), in.rdstate(), {}};
+    in.clear();
+    std::string rest(std::istreambuf_iterator<char>(in.rdbuf()), {});
+    o.unread = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t\n\v\f\r")));
+    return o;
+}
+
+Outcome readSerially(const std::string& text, int rows, int cols)
+{
+    std::istringstream in(text);
+    return readWith(in, rows, cols, [](std::istream& s, Matrix& a) { a.readArray(s); });
+}
+
+Outcome readInParallel(const std::string& text, std::size_t chunk, int rows, int cols, int threads,
+                       std::size_t piece_bytes)
+{
+    ChunkedViewBuf buf(text, chunk);
+    std::istream in(&buf);
+    omp_set_num_threads(threads);
+    return readWith(in, rows, cols, [piece_bytes](std::istream& s, Matrix& a) { readElements(s, a, piece_bytes); });
+}
+
+// Threads and the smallest piece: from one piece to a cut every few bytes.
+struct Split {
+    int threads;
+    std::size_t pieceBytes;
+};
+const Split kSplits[] = {{1, 1}, {2, 1}, {3, 2}, {5, 1}, {7, 1}, {7, 3}};
+const std::size_t kChunks[] = {1, 3, 1 << 20};
+
+class ParallelMenuReading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ParallelMenuReading, MatchesTheSerialReading)
+{
+    const ReadCase& c = GetParam();
+    const Outcome serial = readSerially(c.text, c.rows, c.cols);
+    for (const Split split : kSplits)
+        for (const std::size_t chunk : kChunks)
+            EXPECT_EQ(readInParallel(c.text, chunk, c.rows, c.cols, split.threads, split.pieceBytes), serial)
+                << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, ParallelMenuReading,
+    testing::Values(
+        // the limit inside a piece, at its end, and past the data
+        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 2, 3}, ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 3, 4},
+        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12  ", 1, 12}, ReadCase{"1 2 3 4 5", 2, 3},
+        // a token that fails in a later piece, with good pieces after it
+        ReadCase{"1 2 3 4 x 6 7 8 9 10", 2, 5}, ReadCase{"1 2 3 4 5 6 7 8 9 1e", 2, 5},
+        ReadCase{"1 2 3 4 5 6 7 8 9 1e ", 2, 5}, ReadCase{"1 2 3,5 4 5 6", 2, 3},
+        // tokens the grammar ends without white space
+        ReadCase{"1-2 3.4.5 6e1e2 +7", 2, 4}, ReadCase{"1-2-3-4-5-6", 2, 3},
+        // white space of every kind, and none at the end
+        ReadCase{"1\t2\n3\v4\f5\r6", 2, 3}, ReadCase{"\n\n\n   1   \n\n 2 \n", 1, 2},
+        ReadCase{"   ", 1, 2}, ReadCase{"", 1, 1}, ReadCase{"-", 1, 1}, ReadCase{"1 2 -", 1, 3},
+        // long tokens across many pieces
+        ReadCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
+        ReadCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
+
+// Texts made of what numbers are made of, at random.
+TEST(ParallelMenuReadingRandom, RandomTextsMatch)
+{
+    std::mt19937_64 random(1618);
+    const std::string alphabet = "0123456789000111+-+-..eEeE    \n\t\nx,";
+    for (int round = 0; round < 1500; round++) {
+        std::string text;
+        const std::size_t length = random() % 60;
+        for (std::size_t k = 0; k < length; k++)
+            text += alphabet[random() % alphabet.size()];
+        const int cols = 1 + static_cast<int>(random() % 9);
+        const Outcome serial = readSerially(text, 1, cols);
+        const Split split = kSplits[random() % std::size(kSplits)];
+        const std::size_t chunk = kChunks[random() % std::size(kChunks)];
+        ASSERT_EQ(readInParallel(text, chunk, 1, cols, split.threads, split.pieceBytes), serial)
+            << '"' << text << "\" " << split.threads << " threads, pieces from " << split.pieceBytes;
+    }
+}
+
+// A data file larger than one chunk of the reader, through the program's own
+// file buffer with its default pieces, reads as the serial reader reads it.
+TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
+{
+    const int n = 700;
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    std::string text = std::to_string(n) + "\r\n";
+    char number[40];
+    for (int k = 0; k < n * (n + 1); k++) {
+        std::snprintf(number, sizeof number, "%.17g", value(random));
+        text += number;
+        text += k % (n + 1) == n ? "\r\n" : " ";
+    }
+    ASSERT_GT(text.size(), ParallelNumberReader::kChunkBytes);
+    const std::filesystem::path name =
+        std::filesystem::temp_directory_path() / ("parallel_reading_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(name, std::ios::binary) << text;
+    Matrix viewed;
+    {
+        platform::TextInFile in_file(name.string());
+        omp_set_num_threads(4);
+        readSystem(in_file, viewed);
+    }
+    std::filesystem::remove(name);
+    std::string without_cr;
+    for (char c : text)
+        if (c != '\r')
+            without_cr += c;
+    std::istringstream plain_in(without_cr);
+    Matrix plain;
+    plain_in.unsetf(std::ios::basefield);
+    long long count = 0;
+    extractInteger(plain_in, count);
+    plain.setSize(n, n + 1);
+    plain.readArray(plain_in);
+    EXPECT_EQ(bitsOf(viewed), bitsOf(plain));
+}
+
+// The strict reader: the same verdict, place and numbers however the text
+// is cut.
+struct StrictOutcome {
+    bool ok;
+    long long line;
+    long long column;
+    std::string message;
+    std::vector<std::uint64_t> bits;
+
+    bool operator==(const StrictOutcome&) const = default;
+};
+
+void PrintTo(const StrictOutcome& o, std::ostream* os)
+{
+    *os << (o.ok ? "read" : "refused") << ' ' << o.line << ':' << o.column << ' ' << o.message;
+}
+
+StrictOutcome readStrictly(const std::string& text, std::size_t chunk, int threads, std::size_t piece_bytes)
+{
+    ChunkedViewBuf buf(text, chunk);
+    Matrix a;
+    StrictReadError error;
+    StrictOutcome o;
+    o.ok = readSystemStrictly(buf, a, threads, error, piece_bytes);
+    o.line = o.ok ? 0 : error.where.line;
+    o.column = o.ok ? 0 : error.where.column;
+    o.message = error.message;
+    o.bits = bitsOf(a);
+    if (!o.ok)
+        o.bits.clear();  // what was read before the refusal does not count
+    return o;
+}
+
+// Data files of good and bad tokens, about as many as the count asks for.
+TEST(ParallelStrictReadingRandom, EveryCutGivesTheSameVerdict)
+{
+    std::mt19937_64 random(4242);
+    const char* const good[] = {"1", "-2.5", "3e2", ".5", "7.", "+0", "1e999"};
+    const char* const bad[] = {"1,5", "x", "1e", "-", "1-2", "inf", "0x1"};
+    const char* const spaces[] = {" ", "\n", "\t ", "\r\n", "   \n\n"};
+    int refused = 0;
+    for (int round = 0; round < 1500; round++) {
+        const int n = 1 + static_cast<int>(random() % 4);
+        std::string text = (random() % 2 ? "\xEF\xBB\xBF" : "") + std::to_string(n) + "\n";
+        const int tokens = n * (n + 1) + (random() % 4 ? 0 : random() % 2 ? 1 : -1);
+        for (int k = 0; k < tokens; k++) {
+            text += random() % 40 ? good[random() % std::size(good)] : bad[random() % std::size(bad)];
+            text += spaces[random() % std::size(spaces)];
+        }
+        const StrictOutcome whole = readStrictly(text, 1 << 20, 1, 1 << 20);
+        refused += whole.ok ? 0 : 1;
+        const Split split = kSplits[random() % std::size(kSplits)];
+        const std::size_t chunk = kChunks[random() % std::size(kChunks)];
+        ASSERT_EQ(readStrictly(text, chunk, split.threads, split.pieceBytes), whole)
+            << '"' << text << "\" " << split.threads << " threads, pieces from " << split.pieceBytes;
+    }
+    // both verdicts were met often
+    EXPECT_GT(refused, 200);
+    EXPECT_LT(refused, 1000);
+}
+
+}  // namespace
