@@ -190,22 +190,14 @@ void factorPanel(Shared& s, int p, int K, int E, int seat)
             In::at(b, k) = static_cast<extended>(In::at(b, k)) / lead;
         }
         meet();
-        int i = std::max(rows.first, k + 1);
-        double m[4];
-        for (; i + 3 <= rows.last; i += 4) {
-            for (int r = 0; r < 4; r++) {
-                m[r] = multiplierOf<In>(a, i + r, k);
-                In::at(a, i + r, k) = m[r];
-                eliminateInColumn<In>(b, i + r, k, m[r]);
-            }
-            eliminateInFourRows(a, i, k, m, k + 1, E);
-        }
-        for (; i <= rows.last; i++) {
-            double a_div_lead = multiplierOf<In>(a, i, k);
-            In::at(a, i, k) = a_div_lead;
-            eliminateInRow<In>(a, i, k, a_div_lead, k + 1, E);
-            eliminateInColumn<In>(b, i, k, a_div_lead);
-        }
+        // Each multiplier is formed when its row's update is due, kept in
+        // the row's column k and applied to the right-hand side at once.
+        eliminateByPivotRows(a, std::max(rows.first, k + 1), rows.last, k, k, k + 1, E, [&a, &b](int row, int step) {
+            double a_div_lead = multiplierOf<In>(a, row, step);
+            In::at(a, row, step) = a_div_lead;
+            eliminateInColumn<In>(b, row, step, a_div_lead);
+            return a_div_lead;
+        });
     }
     if (seat == 0 && p + 1 < static_cast<int>(s.counters.size())) {
         const double total = std::chrono::duration<double>(Clock::now() - start).count();
@@ -215,39 +207,13 @@ void factorPanel(Shared& s, int p, int K, int E, int seat)
     }
 }
 
-// Rows first..last, columns c0..c1, get the updates by the pivot rows K..E,
-// whose multipliers they hold in their columns K..E.
-void updateRowsByPivotRows(TMatrix<double>& a, int first, int last, int K, int E, int c0, int c1)
-{
-    int i = first;
-    double m[4];
-    for (; i + 3 <= last; i += 4) {
-        for (int k = K; k <= E; k++) {
-            for (int r = 0; r < 4; r++)
-                m[r] = In::at(a, i + r, k);
-            eliminateInFourRows(a, i, k, m, c0, c1);
-        }
-    }
-    for (; i <= last; i++)
-        for (int k = K; k <= E; k++)
-            eliminateInRow<In>(a, i, k, In::at(a, i, k), c0, c1);
-}
-
 // Step 2 for the columns c0..c1: the pivot rows, top down, each normalised
 // once the rows above it have updated it, then updating the rows below it.
 void finishPivotRows(TMatrix<double>& a, const std::vector<double>& leads, int K, int E, int c0, int c1)
 {
     for (int k = K; k <= E; k++) {
         normaliseRow<In>(a, k, leads[k], c0, c1);
-        int i = k + 1;
-        double m[4];
-        for (; i + 3 <= E; i += 4) {
-            for (int r = 0; r < 4; r++)
-                m[r] = In::at(a, i + r, k);
-            eliminateInFourRows(a, i, k, m, c0, c1);
-        }
-        for (; i <= E; i++)
-            eliminateInRow<In>(a, i, k, In::at(a, i, k), c0, c1);
+        eliminateByPivotRows(a, k + 1, E, k, k, c0, c1, HeldMultiplier{a});
     }
 }
 
@@ -302,8 +268,8 @@ void eliminateAsTeamMember(Shared& s)
             spinUntil(reaches(pieces_done[column], under));
             int c0 = E + 1 + column * kTileColumns;
             int r0 = E + 1 + (tile % row_blocks) * kTileRows;
-            updateRowsByPivotRows(s.a, r0, std::min(r0 + kTileRows - 1, n), K, E, c0,
-                                  std::min(c0 + kTileColumns - 1, n));
+            eliminateByPivotRows(s.a, r0, std::min(r0 + kTileRows - 1, n), K, E, c0, std::min(c0 + kTileColumns - 1, n),
+                                 HeldMultiplier{s.a});
             counters.tiles_done.fetch_add(1, std::memory_order_release);
         }
     }

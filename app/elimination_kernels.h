@@ -157,6 +157,35 @@ inline void eliminateInFourRows(TMatrix<double>& a, int i, int k, const double* 
     }
 }
 
+// The multiplier that row i holds in its column k, for a pivot row k whose
+// update of it is still pending.
+struct HeldMultiplier {
+    TMatrix<double>& a;
+    double operator()(int i, int k) const { return KnownInRange::at(a, i, k); }
+};
+
+// Rows first..last, columns first_col..last_col, get the updates by the pivot
+// rows K..E in that order, four rows at a time and then the rest one by one.
+// multiplier(i, k) gives the multiplier of row i for the pivot row k when its
+// update is due.
+template <class Multiplier>
+void eliminateByPivotRows(TMatrix<double>& a, int first, int last, int K, int E, int first_col, int last_col,
+                          Multiplier multiplier)
+{
+    int i = first;
+    double m[4];
+    for (; i + 3 <= last; i += 4) {
+        for (int k = K; k <= E; k++) {
+            for (int r = 0; r < 4; r++)
+                m[r] = multiplier(i + r, k);
+            eliminateInFourRows(a, i, k, m, first_col, last_col);
+        }
+    }
+    for (; i <= last; i++)
+        for (int k = K; k <= E; k++)
+            eliminateInRow<KnownInRange>(a, i, k, multiplier(i, k), first_col, last_col);
+}
+
 // Back substitution on the unit upper triangle: x[n] = b[n], then each x[k]
 // from b[k] less a(k, j) * x[j] for j = k + 1..n in increasing order.
 template <class Access>
