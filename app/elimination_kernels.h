@@ -70,13 +70,15 @@ struct PivotCandidate {
 // is strict, so the lowest row wins a tie, a zero never qualifies and neither
 // does NaN. Scanning consecutive row ranges in increasing order, each
 // continuing from the last, is the same as scanning all of them at once.
+// A candidate that qualifies is read again for the new maximum, as the
+// algorithm's steps read it: where the access fails, that is a second error
+// line. Where it cannot fail the compiler keeps the first read.
 template <class Access>
 void scanPivotColumn(TMatrix<double>& a, int k, int first, int last, PivotCandidate& best)
 {
     for (int i = first; i <= last; i++) {
-        double candidate = std::fabs(Access::at(a, i, k));
-        if (candidate > best.max) {
-            best.max = candidate;
+        if (std::fabs(Access::at(a, i, k)) > best.max) {
+            best.max = std::fabs(Access::at(a, i, k));
             best.row = i;
         }
     }
