@@ -71,13 +71,15 @@ struct PivotCandidate {
 // is strict, so the lowest row wins a tie, a zero never qualifies and neither
 // does NaN. Scanning consecutive row ranges in increasing order, each
 // continuing from the last, is the same as scanning all of them at once.
+// A candidate that qualifies is read again for the new maximum, as the
+// algorithm's steps read it: where the access fails, that is a second error
+// line. Where it cannot fail the compiler keeps the first read.
 template <class Access>
 void scanPivotColumn(TMatrix<double>& a, int k, int first, int last, PivotCandidate& best)
 {
     for (int i = first; i <= last; i++) {
-        double candidate = std::fabs(Access::at(a, i, k));
-        if (candidate > best.max) {
-            best.max = candidate;
+        if (std::fabs(Access::at(a, i, k)) > best.max) {
+            best.max = std::fabs(Access::at(a, i, k));
             best.row = i;
         }
     }
@@ -156,6 +158,35 @@ inline void eliminateInFourRows(TMatrix<double>& a, int i, int k, const double* 
         double& a3 = In::at(a, i + 3, j);
         a3 = static_cast<extended>(a3) - akj * m3;
     }
+}
+
+// The multiplier that row i holds in its column k, for a pivot row k whose
+// update of it is still pending.
+struct HeldMultiplier {
+    TMatrix<double>& a;
+    double operator()(int i, int k) const { return KnownInRange::at(a, i, k); }
+};
+
+// Rows first..last, columns first_col..last_col, get the updates by the pivot
+// rows K..E in that order, four rows at a time and then the rest one by one.
+// multiplier(i, k) gives the multiplier of row i for the pivot row k when its
+// update is due.
+template <class Multiplier>
+void eliminateByPivotRows(TMatrix<double>& a, int first, int last, int K, int E, int first_col, int last_col,
+                          Multiplier multiplier)
+{
+    int i = first;
+    double m[4];
+    for (; i + 3 <= last; i += 4) {
+        for (int k = K; k <= E; k++) {
+            for (int r = 0; r < 4; r++)
+                m[r] = multiplier(i + r, k);
+            eliminateInFourRows(a, i, k, m, first_col, last_col);
+        }
+    }
+    for (; i <= last; i++)
+        for (int k = K; k <= E; k++)
+            eliminateInRow<KnownInRange>(a, i, k, multiplier(i, k), first_col, last_col);
 }
 
 // Back substitution on the unit upper triangle: x[n] = b[n], then each x[k]

@@ -9,6 +9,7 @@
 #include "blocked_elimination.h"
 #include "elimination_kernels.h"
 #include "linear_solve_literal.h"
+#include "working_copies.h"
 
 namespace {
 
@@ -25,19 +26,10 @@ bool everyAccessInRange(TMatrix<double>& a, TMatrix<double>& b, int n)
 
 TMatrix<double> linearSolveGaussColLead(TMatrix<double>& as, TMatrix<double>& bs)
 {
-    TMatrix<double> a(as);
-    TMatrix<double> b(bs);
-    int n = a.getSizeRow();
-
-    if (everyAccessInRange(a, b, n)) {
-        eliminateBlocked(a, b, n, eliminationTeamSize(n));
-        TMatrix<double> x(n, 1);
-        backSubstitute<KnownInRange>(a, b, x, n);
-        return TMatrix<double>(x);
-    }
-
-    eliminateLiteral(a, b, n);
-    TMatrix<double> x(n, 1);
-    backSubstitute<AnyIndex>(a, b, x, n);
-    return TMatrix<double>(x);
+    // The shapes are those of the copies, which are empty when memory ran out.
+    WorkingCopies copies(as, bs);
+    if (!everyAccessInRange(copies.a, copies.b, copies.n))
+        return solveLiteral(copies);
+    eliminateBlocked(copies.a, copies.b, copies.n, eliminationTeamSize(copies.n));
+    return copies.substituteBack<KnownInRange>();
 }

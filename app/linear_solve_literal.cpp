@@ -27,14 +27,14 @@ void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
     }
 }
 
+TMatrix<double> solveLiteral(WorkingCopies& copies)
+{
+    eliminateLiteral(copies.a, copies.b, copies.n);
+    return copies.substituteBack<AnyIndex>();
+}
+
 TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<double>& bs)
 {
-    TMatrix<double> a(as);
-    TMatrix<double> b(bs);
-    int n = a.getSizeRow();
-    eliminateLiteral(a, b, n);
-
-    TMatrix<double> x(n, 1);
-    backSubstitute<AnyIndex>(a, b, x, n);
-    return TMatrix<double>(x);
+    WorkingCopies copies(as, bs);
+    return solveLiteral(copies);
 }

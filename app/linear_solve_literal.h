@@ -7,6 +7,7 @@
 #define GAUSSCO1_LINEAR_SOLVE_LITERAL_H
 
 #include "matrix6.h"
+#include "working_copies.h"
 
 // linearSolveGaussColLead step by step; same results, messages and error
 // lines, for every argument.
@@ -15,5 +16,9 @@ TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<doub
 // The forward elimination of the literal schedule, in place on the working
 // copies a and b, for the n = a.getSizeRow() steps.
 void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n);
+
+// The literal schedule from its working copies on: the elimination and the
+// back substitution, every access as the steps make it.
+TMatrix<double> solveLiteral(WorkingCopies& copies);
 
 #endif

@@ -16,6 +16,7 @@
 #define MATRIX6_H
 
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <istream>
 #include <new>
@@ -126,6 +127,27 @@ private:
     TYPE& failedAccess(int error_id);
     bool blockFits(int i1, int j1, int m, int n);
     void multiplyInto(TMatrix& m, TMatrix& result);
+
+    // An operator's test of its operands and the code it reports when the
+    // test fails.
+    struct Check {
+        bool passed;
+        int error_id;
+    };
+    static Check unchecked() { return {true, 0}; }
+    bool sameShape(TMatrix& m) { return sizeRow == m.sizeRow && sizeCol == m.sizeCol; }
+    bool square() { return sizeRow == sizeCol; }
+
+    template <class Fill>
+    TMatrix formed(TMatrix result, Check check, Fill fill);
+    template <class Fill>
+    TMatrix& inPlace(Check check, Fill fill);
+    template <class Op>
+    auto everyElement(TMatrix& m, Op op);
+    template <class Op>
+    auto everyElement(double c, Op op);
+    template <class Op>
+    auto diagonal(double c, Op op);
 };
 
 // ---------------------------------------------------------------------------
@@ -481,86 +503,105 @@ void TMatrix<T>::multiplyInto(TMatrix& m, TMatrix& result)
     }
 }
 
+// The order of work of a value-returning operator: its result is made first
+// (fresh or a copy of the matrix, by the caller), then the operands are
+// checked, and the result is filled only when the check passes.
+template <class T>
+template <class Fill>
+TMatrix<T> TMatrix<T>::formed(TMatrix result, Check check, Fill fill)
+{
+    if (!check.passed)
+        error(check.error_id);
+    else
+        fill(result);
+    return TMatrix(result);
+}
+
+// The order of work of a compound assignment: the check, then the matrix
+// itself is filled; it is returned after a failed check too.
+template <class T>
+template <class Fill>
+TMatrix<T>& TMatrix<T>::inPlace(Check check, Fill fill)
+{
+    if (!check.passed)
+        error(check.error_id);
+    else
+        fill(*this);
+    return *this;
+}
+
+// Fills R(i, j) = op(A(i, j), m(i, j)) over R's own sizes. R may be the matrix
+// itself, and so may m: each element is read before it is written.
+template <class T>
+template <class Op>
+auto TMatrix<T>::everyElement(TMatrix& m, Op op)
+{
+    return [this, &m, op](TMatrix& r) {
+        for (int i = 0; i < r.sizeRow; i++)
+            for (int j = 0; j < r.sizeCol; j++)
+                r.array[i][j] = static_cast<TYPE>(op(static_cast<extended>(array[i][j]), m.array[i][j]));
+    };
+}
+
+// Fills R(i, j) = op(A(i, j), c) over R's own sizes.
+template <class T>
+template <class Op>
+auto TMatrix<T>::everyElement(double c, Op op)
+{
+    return [this, c, op](TMatrix& r) {
+        for (int i = 0; i < r.sizeRow; i++)
+            for (int j = 0; j < r.sizeCol; j++)
+                r.array[i][j] = static_cast<TYPE>(op(static_cast<extended>(array[i][j]), c));
+    };
+}
+
+// Fills R(i, i) = op(A(i, i), c) on the diagonal only.
+template <class T>
+template <class Op>
+auto TMatrix<T>::diagonal(double c, Op op)
+{
+    return [this, c, op](TMatrix& r) {
+        for (int i = 0; i < r.sizeRow; i++)
+            r.array[i][i] = static_cast<TYPE>(op(static_cast<extended>(array[i][i]), c));
+    };
+}
+
 template <class T>
 TMatrix<T> TMatrix<T>::operator+(TMatrix& m)
 {
-    TMatrix result(sizeRow, sizeCol);
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(7);
-    } else {
-        for (int i = 0; i < result.sizeRow; i++)
-            for (int j = 0; j < result.sizeCol; j++)
-                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) + m.array[i][j]);
-    }
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, sizeCol), {sameShape(m), 7}, everyElement(m, std::plus<extended>()));
 }
 
 template <class T>
 TMatrix<T> TMatrix<T>::operator-(TMatrix& m)
 {
-    TMatrix result(sizeRow, sizeCol);
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(8);
-    } else {
-        for (int i = 0; i < result.sizeRow; i++)
-            for (int j = 0; j < result.sizeCol; j++)
-                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) - m.array[i][j]);
-    }
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, sizeCol), {sameShape(m), 8}, everyElement(m, std::minus<extended>()));
 }
 
 template <class T>
 TMatrix<T> TMatrix<T>::operator*(TMatrix& m)
 {
-    TMatrix result(sizeRow, m.sizeCol);
-    if (sizeCol != m.sizeRow)
-        error(9);
-    else
-        multiplyInto(m, result);
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, m.sizeCol), {sizeCol == m.sizeRow, 9},
+                  [this, &m](TMatrix& r) { multiplyInto(m, r); });
 }
 
 // Element-wise product.
 template <class T>
 TMatrix<T> TMatrix<T>::operator^(TMatrix& m)
 {
-    TMatrix result(sizeRow, sizeCol);
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(10);
-    } else {
-        for (int i = 0; i < result.sizeRow; i++)
-            for (int j = 0; j < result.sizeCol; j++)
-                result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * m.array[i][j]);
-    }
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, sizeCol), {sameShape(m), 10}, everyElement(m, std::multiplies<extended>()));
 }
 
-// The compound members read each element before writing it, so m may be the
-// matrix itself.
 template <class T>
 TMatrix<T>& TMatrix<T>::operator+=(TMatrix& m)
 {
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(11);
-        return *this;
-    }
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) + m.array[i][j]);
-    return *this;
+    return inPlace({sameShape(m), 11}, everyElement(m, std::plus<extended>()));
 }
 
 template <class T>
 TMatrix<T>& TMatrix<T>::operator-=(TMatrix& m)
 {
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(12);
-        return *this;
-    }
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) - m.array[i][j]);
-    return *this;
+    return inPlace({sameShape(m), 12}, everyElement(m, std::minus<extended>()));
 }
 
 // The product is formed in a local of its own (so m may be the matrix itself)
@@ -582,14 +623,7 @@ TMatrix<T>& TMatrix<T>::operator*=(TMatrix& m)
 template <class T>
 TMatrix<T>& TMatrix<T>::operator^=(TMatrix& m)
 {
-    if (sizeRow != m.sizeRow || sizeCol != m.sizeCol) {
-        error(13);
-        return *this;
-    }
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * m.array[i][j]);
-    return *this;
+    return inPlace({sameShape(m), 13}, everyElement(m, std::multiplies<extended>()));
 }
 
 // With a scalar, + and - start from a copy of the matrix and change only its
@@ -597,90 +631,50 @@ TMatrix<T>& TMatrix<T>::operator^=(TMatrix& m)
 template <class T>
 TMatrix<T> TMatrix<T>::operator+(double c)
 {
-    TMatrix result(*this);
-    if (sizeRow != sizeCol) {
-        error(14);
-    } else {
-        for (int i = 0; i < result.sizeRow; i++)
-            result.array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) + c);
-    }
-    return TMatrix(result);
+    return formed(TMatrix(*this), {square(), 14}, diagonal(c, std::plus<extended>()));
 }
 
 template <class T>
 TMatrix<T> TMatrix<T>::operator-(double c)
 {
-    TMatrix result(*this);
-    if (sizeRow != sizeCol) {
-        error(15);
-    } else {
-        for (int i = 0; i < result.sizeRow; i++)
-            result.array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) - c);
-    }
-    return TMatrix(result);
+    return formed(TMatrix(*this), {square(), 15}, diagonal(c, std::minus<extended>()));
 }
 
 template <class T>
 TMatrix<T> TMatrix<T>::operator*(double c)
 {
-    TMatrix result(sizeRow, sizeCol);
-    for (int i = 0; i < result.sizeRow; i++)
-        for (int j = 0; j < result.sizeCol; j++)
-            result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * c);
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, sizeCol), unchecked(), everyElement(c, std::multiplies<extended>()));
 }
 
 // The divisor is not tested: dividing by zero gives infinities and NaNs.
 template <class T>
 TMatrix<T> TMatrix<T>::operator/(double c)
 {
-    TMatrix result(sizeRow, sizeCol);
-    for (int i = 0; i < result.sizeRow; i++)
-        for (int j = 0; j < result.sizeCol; j++)
-            result.array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) / c);
-    return TMatrix(result);
+    return formed(TMatrix(sizeRow, sizeCol), unchecked(), everyElement(c, std::divides<extended>()));
 }
 
 template <class T>
 TMatrix<T>& TMatrix<T>::operator+=(double c)
 {
-    if (sizeRow != sizeCol) {
-        error(16);
-        return *this;
-    }
-    for (int i = 0; i < sizeRow; i++)
-        array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) + c);
-    return *this;
+    return inPlace({square(), 16}, diagonal(c, std::plus<extended>()));
 }
 
 template <class T>
 TMatrix<T>& TMatrix<T>::operator-=(double c)
 {
-    if (sizeRow != sizeCol) {
-        error(17);
-        return *this;
-    }
-    for (int i = 0; i < sizeRow; i++)
-        array[i][i] = static_cast<TYPE>(static_cast<extended>(array[i][i]) - c);
-    return *this;
+    return inPlace({square(), 17}, diagonal(c, std::minus<extended>()));
 }
 
 template <class T>
 TMatrix<T>& TMatrix<T>::operator*=(double c)
 {
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) * c);
-    return *this;
+    return inPlace(unchecked(), everyElement(c, std::multiplies<extended>()));
 }
 
 template <class T>
 TMatrix<T>& TMatrix<T>::operator/=(double c)
 {
-    for (int i = 0; i < sizeRow; i++)
-        for (int j = 0; j < sizeCol; j++)
-            array[i][j] = static_cast<TYPE>(static_cast<extended>(array[i][j]) / c);
-    return *this;
+    return inPlace(unchecked(), everyElement(c, std::divides<extended>()));
 }
 
 // The product's own result is returned as it is: no further copy.

@@ -8,7 +8,7 @@
 // the last character on every build.
 //
 //   scaleToLeadingDigit   value = m * 10^d with 1 <= m < 21
-//   choose notation       once, from d
+//   usesFixed             the notation, chosen once, from d
 //   roundAt               add half a unit of the last digit, renormalise once
 //   DigitSource           digits by truncation
 //   writeFixed / writeScientific, dropTrailingZeros, writeExponent
@@ -124,6 +124,13 @@ inline double roundingAddend(long long n)
         return 0.0; // below the smallest subnormal
     return addend;
 }
+
+// Whether a value whose estimated decimal exponent is d is written in fixed
+// notation: d from -4 to the precision. The choice is made once, before
+// rounding. With precision 6 that is every magnitude from 0.0001 up to just
+// below 2^24 = 16777216: 16777215 is "16777215" and 16777216 "1.677722e+07",
+// 0.0001 is "0.0001" and 0.00009 "9e-05".
+inline bool usesFixed(int d, int precision) { return d >= -4 && d <= precision; }
 
 // Adds half a unit of the n-th digit after m's point and renormalises once if
 // m reached 10 (a carry, or an estimate that fell short).
@@ -276,7 +283,7 @@ inline char* formatNumber(char* p, double value, int precision, bool showpoint)
     }
 
     Scaled s = scaleToLeadingDigit(magnitude);
-    const bool scientific = s.d < -4 || s.d > precision;
+    const bool scientific = !usesFixed(s.d, precision);
     // Fixed notation rounds at the last digit after the value's point. The
     // scientific position is counted from m's point: when the estimate fell
     // short (m >= 10) it lies one digit beyond the last one printed, and the

@@ -5,12 +5,15 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "error_capture.h"
 #include "gaussco1.h"
+#include "linear_solve_literal.h"
 
 namespace {
 
@@ -46,11 +49,34 @@ struct ExactCase {
     int messages;
 };
 
-class SolverExact : public testing::TestWithParam<ExactCase> {};
+void PrintTo(const ExactCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The solver as the program calls it, which takes the blocked schedule for
+// these shapes, and its literal schedule, each held to the exact results.
+struct Schedule {
+    const char* name;
+    TMatrix<double> (*solve)(TMatrix<double>&, TMatrix<double>&);
+};
+
+const Schedule kSchedules[] = {
+    {"Dispatched", linearSolveGaussColLead},
+    {"Literal", linearSolveGaussColLeadLiteral},
+};
+
+void PrintTo(const Schedule& schedule, std::ostream* out)
+{
+    *out << schedule.name;
+}
+
+class SolverExact : public testing::TestWithParam<std::tuple<ExactCase, Schedule>> {};
 
 TEST_P(SolverExact, GivesExactSolutionAndMessages)
 {
-    const ExactCase& c = GetParam();
+    const ExactCase& c = std::get<0>(GetParam());
+    const Schedule& schedule = std::get<1>(GetParam());
     TMatrix<double> a;
     TMatrix<double> b;
     makeSystem(c.rows, a, b);
@@ -59,7 +85,7 @@ TEST_P(SolverExact, GivesExactSolutionAndMessages)
 
     ErrorCapture capture;
     TMatrix<double> x;
-    x = linearSolveGaussColLead(a, b);
+    x = schedule.solve(a, b);
 
     EXPECT_EQ(countOf(capture.text(), kSingular), c.messages);
     EXPECT_EQ(capture.text().size(), kSingular.size() * c.messages) << "nothing else is printed";
@@ -82,6 +108,8 @@ const ExactCase kExactCases[] = {
     {"OneByOne", {{4, 2}}, {0.5}, 0},
     {"LargerPivotBelowIsExchanged", {{2, 1, 4}, {4, 3, 10}}, {1, 2}, 0},
     {"TieKeepsUpperRow", {{2, 1, 3}, {-2, 1, 1}}, {0.5, 2}, 0},
+    // With row 2 as the pivot x1 would be 0x1.5555555555554p-2.
+    {"TieKeepsUpperRowInTheBits", {{1, 1, 1}, {-1, 2, 1}}, {0x1.5555555555556p-2, 0x1.5555555555555p-1}, 0},
     {"PivotEqualToThresholdPasses", {{1e-6, 1e-6}}, {1}, 0},
     {"PivotBelowThresholdIsReported", {{9.9e-7, 9.9e-7}}, {1}, 1},
     {"TinyCandidateBelowIsNotExchanged", {{k2m21, 0, 1}, {k2m20, 1, 3}}, {std::ldexp(1.0, 21), 1}, 1},
@@ -92,7 +120,38 @@ const ExactCase kExactCases[] = {
     {"ExtendedPrecisionUpdates", {{-6, -2, -2}, {-3, 3, 8}}, {-0x1.aaaaaaaaaaaaap-2, 2.25}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::ValuesIn(kExactCases),
+INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::Combine(testing::ValuesIn(kExactCases), testing::ValuesIn(kSchedules)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// A coefficient matrix of 2 x 1: every access to column 2 fails with code 4
+// and yields a(1, 1), which the failed writes change. The steps' accesses to
+// column 2: k = 1, the normalisation 2 and the update of row 2 3; k = 2, the
+// pivot search 2 (the candidate qualifies and is read again for the
+// maximum), the singularity test 1, lead 1 and the normalisation 2; the back
+// substitution 1.
+class SolverFailedAccesses : public testing::TestWithParam<Schedule> {};
+
+TEST_P(SolverFailedAccesses, ComeInTheStepsOwnNumber)
+{
+    TMatrix<double> a(2, 1);
+    TMatrix<double> b(2, 1);
+    a(1, 1) = 1;
+    a(2, 1) = 2;
+    b[1] = 3;
+    b[2] = 4;
+    ErrorCapture capture;
+    TMatrix<double> x;
+    x = GetParam().solve(a, b);
+    EXPECT_EQ(capture.codes(), std::vector<int>(12, 4));
+    EXPECT_EQ(countOf(capture.text(), kSingular), 0);
+    ASSERT_EQ(x.getSizeRow(), 2);
+    EXPECT_EQ(x[1], 0.0);
+    EXPECT_EQ(x[2], 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSchedules),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A column that is zero from the diagonal down is reported, divided by the

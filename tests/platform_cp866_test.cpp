@@ -72,6 +72,35 @@ const EncodingCase kEncodingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, Cp866EncoderTest, ::testing::ValuesIn(kEncodingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The 66 Cyrillic letters by the code page's layout: А to Я from 0x80, а to п
+// from 0xA0, р to я from 0xE0, then Ё at 0xF0 and ё at 0xF1.
+struct LetterRun {
+    char32_t first;
+    int count;
+    unsigned char code;
+};
+
+const LetterRun kCyrillicLetters[] = {
+    {U'А', 32, 0x80}, {U'а', 16, 0xA0}, {U'р', 16, 0xE0}, {U'Ё', 1, 0xF0}, {U'ё', 1, 0xF1},
+};
+
+// Two bytes of UTF-8, enough for U+0080 to U+07FF.
+std::string utf8Of(char32_t letter)
+{
+    return {static_cast<char>(0xC0 | (letter >> 6)), static_cast<char>(0x80 | (letter & 0x3F))};
+}
+
+TEST(Cp866LettersTest, EveryCyrillicLetterHasItsCode)
+{
+    for (const LetterRun& run : kCyrillicLetters) {
+        for (int i = 0; i < run.count; ++i) {
+            const char32_t letter = run.first + static_cast<char32_t>(i);
+            EXPECT_EQ(encodeInChunks(utf8Of(letter), 2), std::string(1, static_cast<char>(run.code + i)))
+                << "U+" << std::hex << static_cast<unsigned>(letter);
+        }
+    }
+}
+
 TEST(Cp866CodesetTest, RecognisesTheNamesOfCodePage866)
 {
     for (const char* name : {"CP866", "IBM866", "ibm-866", "csIBM866", "cp_866"})

@@ -1,0 +1,202 @@
+// How the threads of the blocked elimination share its work, panel after
+// panel. The counters of each panel are its own, so none is ever reset.
+//
+//   - Step 1, the panel, has two meetings per pivot step. A few threads take
+//     it, the first to arrive, one seat each. How many is measured panel by
+//     panel: when the first seat spends most of the panel waiting for the
+//     others (on a machine busy with other work a thread is often waiting for
+//     a processor, and all wait for it), the next panel gets half as many;
+//     when it hardly waits, twice as many.
+//   - Steps 2 and 3 are handed out piece by piece to whichever thread is free,
+//     so a thread that loses its processor for a while holds up no one.
+//   - There is no meeting of the whole team: each piece waits for what it
+//     reads (a piece of step 2 for the panel, a tile for the pieces of step 2
+//     over its columns, the next panel for every tile, since its exchanges
+//     move whole rows). A thread that has nothing left to do holds up no one.
+// The threads wait by spinning (spin_barrier.h says why).
+#ifndef GAUSSCO1_TEAM_SCHEDULE_H
+#define GAUSSCO1_TEAM_SCHEDULE_H
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "spin_barrier.h"
+
+// Threads that work on a panel: at most, and at the first panel.
+inline constexpr int kPanelThreads = 8;
+inline constexpr int kFirstPanelThreads = 4;
+
+// With one thread on the panel there is no waiting to measure: every this
+// many panels two are tried again.
+inline constexpr int kRetryPanels = 4;
+
+// The number of threads for the panel after panel p, which had `seats` of
+// them, from the time its first thread waited for the others.
+inline int nextSeats(int seats, int max_seats, int p, double waiting, double total)
+{
+    if (seats > 1 && waiting > 0.5 * total)
+        return seats / 2;
+    if (seats == 1)
+        return (p + 1) % kRetryPanels == 0 ? std::min(2, max_seats) : 1;
+    if (waiting < 0.1 * total)
+        return std::min(2 * seats, max_seats);
+    return seats;
+}
+
+// One thread's seat at one panel.
+class PanelSeat {
+public:
+    int index() const { return index_; }
+    int count() const { return count_; }
+    bool first() const { return index_ == 0; }
+
+    // Waits for every seat of the panel. The first seat's waiting is timed.
+    void meet()
+    {
+        if (!first()) {
+            barrier_.wait();
+            return;
+        }
+        const Clock::time_point before = Clock::now();
+        barrier_.wait();
+        waiting_ += Clock::now() - before;
+    }
+
+private:
+    friend class TeamSchedule;
+    using Clock = std::chrono::steady_clock;
+
+    PanelSeat(SpinBarrier& barrier, int index, int count) : barrier_(barrier), index_(index), count_(count) {}
+
+    SpinBarrier& barrier_;
+    int index_;
+    int count_;
+    Clock::time_point start_ = Clock::now();
+    Clock::duration waiting_{};
+};
+
+class TeamSchedule {
+public:
+    // `tile_columns`: the most tile columns of any panel's step 3;
+    // `pieces_per_tile_column`: the pieces of step 2 over one tile column.
+    TeamSchedule(int panels, int tile_columns, int pieces_per_tile_column)
+        : counters_(static_cast<std::size_t>(panels)), tile_columns_(tile_columns),
+          pieces_per_tile_column_(pieces_per_tile_column),
+          pieces_done_(static_cast<std::size_t>(panels) * static_cast<std::size_t>(tile_columns))
+    {
+    }
+
+    int panels() const { return static_cast<int>(counters_.size()); }
+
+    // Once, by one thread of the team of `team`, before any work.
+    void start(int team)
+    {
+        max_seats_ = std::min(team, kPanelThreads);
+        counters_[0].seats = std::min(team, kFirstPanelThreads);
+        barriers_[0].setCount(counters_[0].seats);
+    }
+
+    // Step 1 of panel p. A thread that gets one of its seats waits until the
+    // `tiles_before` tiles of panel p - 1 are done and calls factor(seat);
+    // the others go on at once.
+    template <class Factor>
+    void takeSeat(int p, int tiles_before, Factor factor)
+    {
+        // The number of seats is known once the panel before is.
+        if (p > 0)
+            waitForPanel(p - 1);
+        PanelCounters& here = counters_[p];
+        const int index = here.seats_taken.fetch_add(1, std::memory_order_relaxed);
+        if (index >= here.seats)
+            return;
+        if (p > 0)
+            spinUntil(reaches(counters_[p - 1].tiles_done, tiles_before));
+        PanelSeat seat(barriers_[p % 2], index, here.seats);
+        factor(seat);
+        if (seat.first() && p + 1 < panels())
+            seatNextPanel(p, seat);
+        here.seats_done.fetch_add(1, std::memory_order_release);
+    }
+
+    // Step 2 of panel p: calls finish(piece) for each of its `pieces` pieces
+    // that this thread takes, once the panel is done.
+    template <class Finish>
+    void takePivotRowPieces(int p, int pieces, Finish finish)
+    {
+        PanelCounters& here = counters_[p];
+        for (int piece; (piece = here.pivot_row_pieces_taken.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+            waitForPanel(p);
+            finish(piece);
+            piecesDone(p, piece / pieces_per_tile_column_).fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    // Step 3 of panel p, whose step 2 had `pieces` pieces: calls
+    // update(row_block, column) for each tile that this thread takes, down
+    // each of the `columns` tile columns of `row_blocks` tiles in turn, once
+    // the pieces of step 2 over the tile's columns are done.
+    template <class Update>
+    void takeTiles(int p, int row_blocks, int columns, int pieces, Update update)
+    {
+        PanelCounters& here = counters_[p];
+        const int tiles = row_blocks * columns;
+        for (int tile; (tile = here.tiles_taken.fetch_add(1, std::memory_order_relaxed)) < tiles;) {
+            const int column = tile / row_blocks;
+            const int over = std::min(pieces_per_tile_column_, pieces - column * pieces_per_tile_column_);
+            spinUntil(reaches(piecesDone(p, column), over));
+            update(tile % row_blocks, column);
+            here.tiles_done.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+private:
+    // Seats at the panel, then pieces of steps 2 and 3, taken and done.
+    struct alignas(64) PanelCounters {
+        std::atomic<int> seats_taken{0};
+        std::atomic<int> seats_done{0};
+        std::atomic<int> pivot_row_pieces_taken{0};
+        std::atomic<int> tiles_taken{0};
+        std::atomic<int> tiles_done{0};
+        int seats = 1;  // set before the panel starts
+    };
+
+    static auto reaches(const std::atomic<int>& count, int value)
+    {
+        return [&count, value] { return count.load(std::memory_order_acquire) >= value; };
+    }
+
+    void waitForPanel(int p) { spinUntil(reaches(counters_[p].seats_done, counters_[p].seats)); }
+
+    // The pieces of step 2 of panel p over its tile column `column` that are done.
+    std::atomic<int>& piecesDone(int p, int column)
+    {
+        return pieces_done_[static_cast<std::size_t>(p) * static_cast<std::size_t>(tile_columns_)
+                            + static_cast<std::size_t>(column)];
+    }
+
+    // By the first seat of panel p at its end, before the panel counts as
+    // done: the seats of the next panel, from the time spent waiting at this
+    // one.
+    void seatNextPanel(int p, const PanelSeat& seat)
+    {
+        using Seconds = std::chrono::duration<double>;
+        const double total = Seconds(PanelSeat::Clock::now() - seat.start_).count();
+        const int next = nextSeats(seat.count(), max_seats_, p, Seconds(seat.waiting_).count(), total);
+        counters_[p + 1].seats = next;
+        barriers_[(p + 1) % 2].setCount(next);
+    }
+
+    std::vector<PanelCounters> counters_;
+    int tile_columns_;
+    int pieces_per_tile_column_;
+    std::vector<std::atomic<int>> pieces_done_;
+    // Panel p meets at barriers_[p % 2], so that the count of the next one
+    // can be set while this one is in use.
+    SpinBarrier barriers_[2];
+    int max_seats_ = 1;
+};
+
+#endif
