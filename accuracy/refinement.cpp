@@ -64,7 +64,9 @@ Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, c
             result.x = next.x;
             best = next.size;
         }
-        if (!(next.size <= current.size / 2))
+        // Stopped shrinking; or the correction just applied was below the
+        // last bit of ||x||, and later ones only move far smaller elements.
+        if (!(next.size <= current.size / 2) || current.size <= kUnitRoundoff * maxNorm(current.x))
             break;
         current = std::move(next);
     }

@@ -26,8 +26,8 @@ constexpr int kMaxRefinementSteps = 10;
 // Starts from program_x, or from LAPACK's own solution with the same factors
 // where program_x is not finite or has the larger correction; then repeats
 // r = b - A*x (accurately), A*d = r, x = x + d until the correction stops
-// shrinking by half, is exactly 0, or kMaxRefinementSteps corrections have
-// been computed.
+// shrinking by half, a correction below eps * ||x||_inf has been applied, or
+// kMaxRefinementSteps corrections have been computed.
 //
 // The iterates are ranked by their corrections, not by ||b - A*x||: on an
 // ill-conditioned A an iterate whose error lies along A's small singular
