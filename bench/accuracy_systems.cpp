@@ -260,7 +260,9 @@ ReferenceSolution byQuadRefinement(const DenseSystem& system)
         }
         if (!std::isfinite(correction))
             return reference;
-        if (correction <= 1e-28 * size) {
+        // Far below double's last bit, and above the floor kappa * n * 2^-113
+        // that the quadruple-precision residual sets.
+        if (correction <= 1e-20 * size) {
             reference.known = true;
             break;
         }
