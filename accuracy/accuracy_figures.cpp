@@ -1,0 +1,67 @@
+#include "accuracy_figures.h"
+
+#include <cmath>
+#include <limits>
+
+#include "accurate_residual.h"
+
+namespace {
+
+double maxRowSum(const DenseSystem& system)
+{
+    double norm = 0.0;
+    for (int i = 0; i < system.n; i++) {
+        const double* row = system.row(i);
+        double sum = 0.0;
+        for (int j = 0; j < system.n; j++)
+            sum += std::fabs(row[j]);
+        norm = std::fmax(norm, sum);
+    }
+    return norm;
+}
+
+double scaledResidual(const DenseSystem& system, const std::vector<double>& r, const std::vector<double>& x)
+{
+    const double r_norm = maxNorm(r);
+    if (r_norm == 0.0)
+        return 0.0;
+    return r_norm / (maxRowSum(system) * maxNorm(x) * system.n * kUnitRoundoff);
+}
+
+double backwardError(const Residual& residual)
+{
+    double worst = 0.0;
+    for (std::size_t i = 0; i < residual.r.size(); i++) {
+        const double size = std::fabs(residual.r[i]);
+        if (std::isnan(size) || std::isnan(residual.magnitude[i]))
+            return std::numeric_limits<double>::quiet_NaN();
+        if (size != 0.0)
+            worst = std::fmax(worst, size / residual.magnitude[i]);
+    }
+    return worst;
+}
+
+}  // namespace
+
+AccuracyFigures accuracyFigures(const DenseSystem& system, LuFactors& factors, const std::vector<double>& x)
+{
+    const Residual residual = accurateResidual(system, x);
+    AccuracyFigures figures;
+    figures.n = system.n;
+    figures.scaled_residual = scaledResidual(system, residual.r, x);
+    figures.backward_error = backwardError(residual);
+    figures.zero_pivot = factors.zeroPivot();
+    figures.reciprocal_condition = factors.reciprocalCondition();
+    figures.condition = figures.reciprocal_condition > 0.0 ? 1.0 / figures.reciprocal_condition
+                                                           : std::numeric_limits<double>::infinity();
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (!allFinite(x) || figures.zero_pivot != 0 || !std::isfinite(figures.condition))
+        figures.forward_error = infinity;
+    else {
+        const double bound = figures.condition * figures.backward_error;
+        figures.forward_error = std::isnan(bound) ? infinity : std::fmax(bound, kUnitRoundoff);
+    }
+    figures.correct_digits = std::fmax(0.0, -std::log10(figures.forward_error));
+    return figures;
+}

@@ -1,0 +1,19 @@
+// The residual r = b - A*x in twice the working precision (Dot2), rounded to
+// double once per element, with the row magnitudes (|A|*|x| + |b|)_i that the
+// componentwise backward error divides by.
+#ifndef GAUSSCO1_ACCURACY_ACCURATE_RESIDUAL_H
+#define GAUSSCO1_ACCURACY_ACCURATE_RESIDUAL_H
+
+#include <vector>
+
+#include "dense_system.h"
+
+struct Residual {
+    std::vector<double> r;          // b - A*x, each element as if computed exactly and rounded
+    std::vector<double> magnitude;  // (|A|*|x| + |b|)_i, in plain double
+};
+
+// Rows are shared out over the OpenMP threads.
+Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x);
+
+#endif

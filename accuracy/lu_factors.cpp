@@ -1,0 +1,66 @@
+#include "lu_factors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The column-major copy of a row-major n x n matrix, transposed in tiles so
+// that both sides stay in cache.
+std::vector<double> columnMajor(const DenseSystem& system)
+{
+    const int n = system.n;
+    const int tile = 64;
+    std::vector<double> out(static_cast<std::size_t>(n) * n);
+#pragma omp parallel for schedule(static)
+    for (int j0 = 0; j0 < n; j0 += tile)
+        for (int i0 = 0; i0 < n; i0 += tile)
+            for (int j = j0; j < std::min(j0 + tile, n); j++)
+                for (int i = i0; i < std::min(i0 + tile, n); i++)
+                    out[static_cast<std::size_t>(j) * n + i] = system.at(i, j);
+    return out;
+}
+
+double maxColumnSum(const DenseSystem& system)
+{
+    std::vector<double> sums(static_cast<std::size_t>(system.n), 0.0);
+    for (int i = 0; i < system.n; i++) {
+        const double* row = system.row(i);
+        for (int j = 0; j < system.n; j++)
+            sums[j] += std::fabs(row[j]);
+    }
+    double norm = 0.0;
+    for (double sum : sums)
+        norm = std::fmax(norm, sum);
+    return norm;
+}
+
+}  // namespace
+
+LuFactors::LuFactors(const DenseSystem& system)
+    : n(system.n), lu(columnMajor(system)), pivots(static_cast<std::size_t>(n)), norm_one(maxColumnSum(system))
+{
+    // The _work entry points pass the data to LAPACK as it is; the plain ones
+    // would first scan it for NaNs and refuse them.
+    lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu.data(), n, pivots.data());
+    zero_pivot = info > 0 ? static_cast<int>(info) : 0;
+}
+
+double LuFactors::reciprocalCondition()
+{
+    if (!condition_known) {
+        rcond = 0.0;
+        if (zero_pivot == 0) {
+            std::vector<double> work(4 * static_cast<std::size_t>(n));
+            std::vector<lapack_int> iwork(static_cast<std::size_t>(n));
+            LAPACKE_dgecon_work(LAPACK_COL_MAJOR, '1', n, lu.data(), n, norm_one, &rcond, work.data(), iwork.data());
+        }
+        condition_known = true;
+    }
+    return rcond;
+}
+
+void LuFactors::solveInPlace(std::vector<double>& v) const
+{
+    LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, pivots.data(), v.data(), n);
+}

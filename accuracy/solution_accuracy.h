@@ -1,0 +1,33 @@
+// What the command line calls: the system copied and factored once, then the
+// report's figures and refinement on the same factors.
+//
+//     SolutionAccuracy accuracy(a, b);             // dgetrf, once
+//     TMatrix<double> x = linearSolveGaussColLead(a, b);
+//     Refinement refined = accuracy.refine(x);     // when refinement is asked for
+//     x = columnMatrix(refined.x);
+//     writeAccuracyReport(std::cerr, accuracy.figures(x), times, &refined);
+#ifndef GAUSSCO1_ACCURACY_SOLUTION_ACCURACY_H
+#define GAUSSCO1_ACCURACY_SOLUTION_ACCURACY_H
+
+#include "accuracy_figures.h"
+#include "accuracy_report.h"
+#include "dense_system.h"
+#include "lu_factors.h"
+#include "matrix6.h"
+#include "refinement.h"
+
+class SolutionAccuracy {
+public:
+    // a: the n x n coefficient matrix, b: the column of n elements. Neither
+    // is changed or kept.
+    SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b);
+
+    AccuracyFigures figures(TMatrix<double>& x);
+    Refinement refine(TMatrix<double>& x);
+
+private:
+    DenseSystem system;
+    LuFactors factors;
+};
+
+#endif

@@ -1,0 +1,165 @@
+// The accuracy of the solver, of refinement and of LAPACK's dgesv, side by
+// side on the systems of accuracy_systems.h, and the cost of the accuracy
+// library at a size the command line meets.
+//
+//     accuracy_benchmark [--table-only | --timing-only] [--max-n N] [--timing-n N] [--repeats R]
+//
+// The table: per kind and n, kappa_1 (true, from the inverse in quadruple
+// precision, n <= 200; and dgecon's estimate), then the scaled residual and
+// the forward error against the reference solution of the program's solver,
+// of refinement (with its count of corrections) and of dgesv (dgetrf +
+// dgetrs: the factors refinement uses). The last column checks the goals:
+// where kappa * eps < 1e-3 the estimate within a factor 10 of the true
+// kappa_1 (n <= 200) and refinement's forward error at most 4 eps; elsewhere
+// refinement's forward error (or, without a reference, its scaled residual)
+// no worse than dgesv's. The exit status is 1 when a goal is missed.
+//
+// The timing: on a random system of --timing-n (2000) equations, the median
+// of --repeats (3) runs of the solver, of the copy and factorisation, of the
+// report's figures and of refinement, on all OpenMP threads and on one.
+#include <omp.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gaussco1.h"
+#include "median.h"
+#include "random_system.h"
+#include "solution_accuracy.h"
+#include "solver_outcome.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string figure(double value)
+{
+    if (std::isnan(value))
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", value);
+    return text;
+}
+
+bool printTable(int max_n)
+{
+    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %2s | %8s %8s | %s\n", "kind", "n", "kappa1", "estimate",
+                "solver", "ferr", "refined", "ferr", "it", "dgesv", "ferr", "goals");
+    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %2s | %8s %8s |\n", "", "", "true", "dgecon", "sres", "",
+                "sres", "", "", "sres", "");
+    bool all_met = true;
+    for (const KindInfo& kind : systemKinds()) {
+        for (int n : kind.sizes) {
+            if (n > max_n)
+                continue;
+            const SolverOutcome outcome = compareSolvers(kind.kind, n, 1);
+            std::printf("%-24s %5d %8s %8s | %8s %8s | %8s %8s %2d | %8s %8s | %s\n", kind.name, n,
+                        figure(outcome.true_condition).c_str(), figure(outcome.estimated_condition).c_str(),
+                        figure(outcome.solver.scaled_residual).c_str(), figure(outcome.solver.forward_error).c_str(),
+                        figure(outcome.refined.scaled_residual).c_str(), figure(outcome.refined.forward_error).c_str(),
+                        outcome.refinement_steps, figure(outcome.lapack.scaled_residual).c_str(),
+                        figure(outcome.lapack.forward_error).c_str(), outcome.goalsText().c_str());
+            std::fflush(stdout);
+            all_met = all_met && outcome.goalsMet();
+        }
+    }
+    return all_met;
+}
+
+template <class Work>
+double medianSeconds(int repeats, Work work)
+{
+    std::vector<double> seconds;
+    for (int r = 0; r < repeats; r++) {
+        Clock::time_point start = Clock::now();
+        work();
+        seconds.push_back(secondsSince(start));
+    }
+    return median(seconds);
+}
+
+void printTiming(int n, int repeats, int threads)
+{
+    omp_set_num_threads(threads);
+    RandomSystem random(1);
+    TMatrix<double> a(n, n), b(n, 1);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = random.next();
+        b(i, 1) = random.next();
+    }
+    TMatrix<double> x;
+    const double solve = medianSeconds(repeats, [&] { x = linearSolveGaussColLead(a, b); });
+
+    // The command line's three cases: the factors once, then the figures of
+    // the report, refinement, or both on the same factors.
+    const double factor = medianSeconds(repeats, [&] { SolutionAccuracy accuracy(a, b); });
+    const double report = medianSeconds(repeats, [&] {
+        SolutionAccuracy fresh(a, b);
+        fresh.figures(x);
+    });
+    const double refine = medianSeconds(repeats, [&] {
+        SolutionAccuracy fresh(a, b);
+        fresh.refine(x);
+    });
+    const double both = medianSeconds(repeats, [&] {
+        SolutionAccuracy fresh(a, b);
+        TMatrix<double> refined = columnMatrix(fresh.refine(x).x);
+        fresh.figures(refined);
+    });
+    std::printf("n = %d, %d thread%s, median of %d (seconds)\n", n, threads, threads == 1 ? "" : "s", repeats);
+    std::printf("  solver (linearSolveGaussColLead)     %8.3f\n", solve);
+    std::printf("  copy + dgetrf                        %8.3f\n", factor);
+    std::printf("  report: copy + dgetrf + figures      %8.3f  (%5.1f %% of the solve)\n", report,
+                100 * report / solve);
+    std::printf("  refine: copy + dgetrf + refinement   %8.3f  (%5.1f %% of the solve)\n", refine,
+                100 * refine / solve);
+    std::printf("  both, on one factorisation           %8.3f  (%5.1f %% of the solve)\n", both, 100 * both / solve);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool table = true, timing = true;
+    int max_n = 1000, timing_n = 2000, repeats = 3;
+    for (int i = 1; i < argc; i++) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--table-only") == 0)
+            timing = false;
+        else if (std::strcmp(argv[i], "--timing-only") == 0)
+            table = false;
+        else if (std::strcmp(argv[i], "--max-n") == 0 && has_value)
+            max_n = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--timing-n") == 0 && has_value)
+            timing_n = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--repeats") == 0 && has_value)
+            repeats = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--table-only | --timing-only] [--max-n N] [--timing-n N] [--repeats R]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    bool goals_met = true;
+    if (table)
+        goals_met = printTable(max_n);
+    if (timing) {
+        const int all = omp_get_max_threads();
+        printTiming(timing_n, repeats, all);
+        if (all > 1)
+            printTiming(timing_n, repeats, 1);
+    }
+    return goals_met ? 0 : 1;
+}

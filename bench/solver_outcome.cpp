@@ -1,0 +1,111 @@
+#include "solver_outcome.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <streambuf>
+
+#include "accuracy_figures.h"
+#include "gaussco1.h"
+#include "lu_factors.h"
+#include "refinement.h"
+
+namespace {
+
+// The solver's console lines for columns without a usable pivot are not
+// wanted in the table.
+class Discard : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+std::vector<double> programSolution(const DenseSystem& system)
+{
+    TMatrix<double> a(system.n, system.n), b(system.n, 1);
+    for (int i = 0; i < system.n; i++) {
+        for (int j = 0; j < system.n; j++)
+            a(i + 1, j + 1) = system.at(i, j);
+        b(i + 1, 1) = system.b[i];
+    }
+    Discard discard;
+    std::streambuf* screen = std::cout.rdbuf(&discard);
+    TMatrix<double> x = linearSolveGaussColLead(a, b);
+    std::cout.rdbuf(screen);
+    return columnValues(x);
+}
+
+SolutionQuality quality(const DenseSystem& system, LuFactors& factors, const std::vector<double>& x,
+                        const ReferenceSolution& reference)
+{
+    SolutionQuality q;
+    q.scaled_residual = accuracyFigures(system, factors, x).scaled_residual;
+    q.forward_error = reference.known ? forwardError(x, reference.x) : std::numeric_limits<double>::quiet_NaN();
+    return q;
+}
+
+const double kWellConditioned = 1e-3;
+const double kRefinedForwardError = 4 * kUnitRoundoff;
+
+}  // namespace
+
+bool SolverOutcome::wellConditioned() const
+{
+    const double condition = std::isnan(true_condition) ? estimated_condition : true_condition;
+    return condition * kUnitRoundoff < kWellConditioned;
+}
+
+bool SolverOutcome::conditionGoalMet() const
+{
+    if (!wellConditioned() || std::isnan(true_condition))
+        return true;
+    return estimated_condition <= 10 * true_condition && estimated_condition >= true_condition / 10;
+}
+
+bool SolverOutcome::refinementGoalMet() const
+{
+    if (wellConditioned() && !std::isnan(refined.forward_error))
+        return refined.forward_error <= kRefinedForwardError;
+    if (std::isnan(lapack.scaled_residual))
+        return true;  // dgesv gives no solution at all
+    if (!std::isnan(refined.forward_error))
+        return refined.forward_error <= lapack.forward_error;
+    return refined.scaled_residual <= lapack.scaled_residual;
+}
+
+std::string SolverOutcome::goalsText() const
+{
+    std::string text;
+    if (!conditionGoalMet())
+        text += " KAPPA";
+    if (!refinementGoalMet())
+        text += wellConditioned() ? " REFINE>4eps" : " REFINE>DGESV";
+    return text.empty() ? (wellConditioned() ? "ok" : "ok (ill-cond.)") : "MISSED:" + text;
+}
+
+SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed)
+{
+    const DenseSystem system = makeSystem(kind, n, seed);
+    const ReferenceSolution reference = referenceSolution(system, n <= kExactReferenceMaxSize);
+    LuFactors factors(system);
+
+    SolverOutcome outcome;
+    outcome.true_condition = reference.condition;
+    const double rcond = factors.reciprocalCondition();
+    outcome.estimated_condition = rcond > 0.0 ? 1.0 / rcond : std::numeric_limits<double>::infinity();
+
+    const std::vector<double> program_x = programSolution(system);
+    outcome.solver = quality(system, factors, program_x, reference);
+
+    const Refinement refinement = refineSolution(system, factors, program_x);
+    outcome.refined = quality(system, factors, refinement.x, reference);
+    outcome.refinement_steps = static_cast<int>(refinement.corrections.size());
+
+    if (factors.zeroPivot() == 0) {
+        std::vector<double> lapack_x = system.b;
+        factors.solveInPlace(lapack_x);
+        outcome.lapack = quality(system, factors, lapack_x, reference);
+    } else {
+        outcome.lapack.scaled_residual = outcome.lapack.forward_error = std::numeric_limits<double>::quiet_NaN();
+    }
+    return outcome;
+}

@@ -1,0 +1,37 @@
+// One test system solved three ways (the program's solver, refinement of its
+// solution, LAPACK's dgesv) and measured against its reference solution, with
+// the accuracy goals checked.
+#ifndef GAUSSCO1_BENCH_SOLVER_OUTCOME_H
+#define GAUSSCO1_BENCH_SOLVER_OUTCOME_H
+
+#include <cstdint>
+#include <string>
+
+#include "accuracy_systems.h"
+
+struct SolutionQuality {
+    double scaled_residual = 0.0;  // NaN: no solution (dgesv on a singular factorisation)
+    double forward_error = 0.0;    // NaN: no reference solution
+};
+
+struct SolverOutcome {
+    double true_condition = 0.0;  // NaN when not computed (n above the exact reference's limit)
+    double estimated_condition = 0.0;
+    SolutionQuality solver;
+    SolutionQuality refined;
+    SolutionQuality lapack;
+    int refinement_steps = 0;
+
+    // kappa * eps < 1e-3, with the true kappa_1 where it is known.
+    bool wellConditioned() const;
+    // Each goal holds where it applies.
+    bool conditionGoalMet() const;
+    bool refinementGoalMet() const;
+    bool goalsMet() const { return conditionGoalMet() && refinementGoalMet(); }
+    // "ok", or which goal is missed.
+    std::string goalsText() const;
+};
+
+SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed);
+
+#endif

@@ -1,0 +1,140 @@
+// Refinement reaching the exact answers of integer systems, and the accuracy
+// goals on small versions of the benchmark's systems.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_capture.h"
+#include "gaussco1.h"
+#include "refinement.h"
+#include "solver_outcome.h"
+
+namespace {
+
+struct IntegerCase {
+    const char* name;
+    int n;
+    std::vector<double> a;  // row-major, integers
+    std::vector<double> x;  // integers: b = A x is exact
+};
+
+// The Pascal matrix: binomial coefficients, determinant 1, kappa_1 ~ 1e9 at n = 8.
+IntegerCase pascal(int n)
+{
+    IntegerCase c{"Pascal8", n, std::vector<double>(static_cast<std::size_t>(n) * n), {}};
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            c.a[static_cast<std::size_t>(i) * n + j] =
+                i == 0 || j == 0 ? 1 : c.a[static_cast<std::size_t>(i - 1) * n + j] + c.a[static_cast<std::size_t>(i) * n + j - 1];
+    for (int i = 0; i < n; i++)
+        c.x.push_back(i % 3 - 1.0 + 7 * i);
+    return c;
+}
+
+// Entries -9..9 from a fixed linear congruential sequence.
+IntegerCase smallIntegers(int n)
+{
+    IntegerCase c{"Random40", n, {}, {}};
+    unsigned state = 12345;
+    for (int k = 0; k < n * n; k++) {
+        state = state * 1103515245u + 12345u;
+        c.a.push_back(static_cast<double>((state >> 16) % 19) - 9);
+    }
+    for (int i = 0; i < n; i++)
+        c.x.push_back((i % 2 == 0 ? 1.0 : -1.0) * (i * 37 % 11 + 1));
+    return c;
+}
+
+const IntegerCase kIntegerCases[] = {
+    {"TwoByTwo", 2, {3, 1, 1, 2}, {2, -1}},
+    {"ThreeByThree", 3, {2, -1, 0, -1, 2, -1, 0, -1, 2}, {1, 2, 3}},
+    pascal(8),
+    smallIntegers(40),
+};
+
+class IntegerRefinement : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerRefinement, ReachesTheExactAnswer)
+{
+    const IntegerCase& c = GetParam();
+    std::vector<double> b(static_cast<std::size_t>(c.n), 0.0);
+    for (int i = 0; i < c.n; i++)
+        for (int j = 0; j < c.n; j++)
+            b[i] += c.a[static_cast<std::size_t>(i) * c.n + j] * c.x[j];
+    const DenseSystem system(c.n, c.a, b);
+    const LuFactors factors(system);
+
+    TMatrix<double> a(c.n, c.n), bs(c.n, 1);
+    for (int i = 0; i < c.n; i++) {
+        for (int j = 0; j < c.n; j++)
+            a(i + 1, j + 1) = system.at(i, j);
+        bs(i + 1, 1) = b[i];
+    }
+    TMatrix<double> x;
+    {
+        ErrorCapture silence;
+        x = linearSolveGaussColLead(a, bs);
+    }
+    const Refinement refined = refineSolution(system, factors, columnValues(x));
+    EXPECT_EQ(refined.x, c.x);
+    EXPECT_FALSE(refined.corrections.empty());
+    EXPECT_LE(refined.corrections.size(), static_cast<std::size_t>(kMaxRefinementSteps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, IntegerRefinement, testing::ValuesIn(kIntegerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing to solve with: the program's solution comes back untouched.
+TEST(SingularRefinement, KeepsTheProgramsSolution)
+{
+    const DenseSystem system(2, {1, 2, 2, 4}, {1, 2});
+    const LuFactors factors(system);
+    ASSERT_EQ(factors.zeroPivot(), 2);
+    const Refinement refined = refineSolution(system, factors, {0.25, 0.5});
+    EXPECT_EQ(refined.x, (std::vector<double>{0.25, 0.5}));
+    EXPECT_TRUE(refined.corrections.empty());
+}
+
+struct GoalCase {
+    SystemKind kind;
+    int n;
+};
+
+class AccuracyGoals : public testing::TestWithParam<GoalCase> {};
+
+// Where kappa * eps < 1e-3: the estimate within 10 of the true kappa_1 and
+// refinement within 4 eps of the reference; elsewhere refinement no worse
+// than dgesv.
+TEST_P(AccuracyGoals, Hold)
+{
+    const SolverOutcome outcome = compareSolvers(GetParam().kind, GetParam().n, 7);
+    EXPECT_TRUE(outcome.conditionGoalMet()) << "estimate " << outcome.estimated_condition << ", true "
+                                            << outcome.true_condition;
+    EXPECT_TRUE(outcome.refinementGoalMet()) << "refined " << outcome.refined.forward_error << ", dgesv "
+                                             << outcome.lapack.forward_error;
+}
+
+std::vector<GoalCase> goalCases()
+{
+    std::vector<GoalCase> cases;
+    for (const KindInfo& kind : systemKinds())
+        cases.push_back({kind.kind, kind.sizes.front()});
+    cases.push_back({SystemKind::scaled_1e_8, 120});
+    cases.push_back({SystemKind::permutation_1e_7, 120});
+    cases.push_back({SystemKind::random_condition_4e14, 120});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()), [](const auto& info) {
+    std::string name;
+    for (const KindInfo& kind : systemKinds())
+        if (kind.kind == info.param.kind)
+            name = kind.name;
+    std::string identifier;
+    for (char ch : name + " " + std::to_string(info.param.n))
+        identifier += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return identifier;
+});
+
+}  // namespace
