@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "gaussco1.h"
 #include "refinement.h"
@@ -83,7 +84,7 @@ TEST_P(IntegerRefinement, ReachesTheExactAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, IntegerRefinement, testing::ValuesIn(kIntegerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Nothing to solve with: the program's solution comes back untouched.
 TEST(SingularRefinement, KeepsTheProgramsSolution)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "accuracy_report.h"
 #include "error_capture.h"
 #include "gaussco1.h"
@@ -81,7 +82,7 @@ TEST_P(DiagonalReport, HasKnownFigures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, DiagonalReport, testing::ValuesIn(kDiagonalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A residual off by one unit in the last place of one component: the
 // backward error is that component's relative residual.
@@ -132,7 +133,7 @@ TEST_P(SingularReport, WarnsWithTheEstimate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SingularReport, testing::ValuesIn(kSingularCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // 1e-7 times a permutation: every pivot is below the solver's threshold, its
 // answer is NaN; the report says so, and refinement starts from LAPACK's
@@ -215,7 +216,7 @@ TEST_P(ReportWarnings, AreTheLastLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, ReportWarnings, testing::ValuesIn(kWarningCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The whole text: labels, number formats, the refinement's lines.
 TEST(ReportText, HasOneFigureALine)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "accurate_residual.h"
 #include "extended_precision.h"
 
@@ -78,7 +79,7 @@ TEST_P(AccurateResidual, IsExactWherePlainSumsAreNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccurateResidual, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The magnitudes the backward error divides by: (|A| |x| + |b|)_i.
 TEST(AccurateResidualMagnitude, IsAbsoluteRowTimesAbsoluteX)

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "screen_rows.h"
 #include "screens.h"
@@ -46,11 +47,6 @@ struct Case {
     std::string screen;                          // the whole expected screen text
     bool asNobody = false;                       // so that file permissions apply to root
 };
-
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 void PrintTo(const Case& c, std::ostream* os)
 {
@@ -159,7 +155,7 @@ const Case kCases[] = {
     {"EndOfInputInsideKeySequence", {}, nullptr, "\x1b[1;", menu},
 };
 
-INSTANTIATE_TEST_SUITE_P(Program, BadInput, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Program, BadInput, testing::ValuesIn(kCases), CaseName());
 
 // A count whose storage cannot be had, under a limit on the address space:
 // the load ends in the memory line, the matrix is left empty (so a later
@@ -174,11 +170,6 @@ struct MemoryCase {
     std::string input;
     std::string screen;
 };
-
-std::string memoryCaseName(const testing::TestParamInfo<MemoryCase>& info)
-{
-    return info.param.name;
-}
 
 void PrintTo(const MemoryCase& c, std::ostream* os)
 {
@@ -213,6 +204,6 @@ const MemoryCase kMemoryCases[] = {
      menu + kLoaded + prompt + kOutOfMemory + menu + prompt + error(6) + menu + kLoaded + kSolved},
 };
 
-INSTANTIATE_TEST_SUITE_P(Program, MemoryRunsOut, testing::ValuesIn(kMemoryCases), memoryCaseName);
+INSTANTIATE_TEST_SUITE_P(Program, MemoryRunsOut, testing::ValuesIn(kMemoryCases), CaseName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "screens.h"
 
@@ -45,11 +46,6 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
 }
 
 class ProgramSession : public testing::TestWithParam<Case> {};
@@ -144,7 +140,7 @@ const Case kSessions[] = {
      kExampleResult},
 };
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramSession, testing::ValuesIn(kSessions), caseName);
+INSTANTIATE_TEST_SUITE_P(Program, ProgramSession, testing::ValuesIn(kSessions), CaseName());
 
 // "result.txt" that cannot be created, or whose writing fails: the solution is
 // shown all the same and one line says what went wrong.

@@ -12,6 +12,7 @@
 
 #include <signal.h>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "screens.h"
 #include "tmux_pane.h"
@@ -220,7 +221,7 @@ const IgnoredKey kIgnoredKeys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeyTest, ::testing::ValuesIn(kIgnoredKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A signal that ends the program while it waits for a key.
 struct SignalEnd {
@@ -261,6 +262,6 @@ const SignalEnd kSignalEnds[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest, ::testing::ValuesIn(kSignalEnds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "screens.h"
 
@@ -35,8 +36,6 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 class CommandLine : public testing::TestWithParam<Case> {};
 
@@ -155,6 +154,6 @@ const Case kCases[] = {
     {"ErrorFromStandardInput", {}, {"-"}, "1\n1 z\n", "", "-:2:3: не число: \"z\"\n", 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

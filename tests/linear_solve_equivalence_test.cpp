@@ -17,6 +17,7 @@
 
 #include <omp.h>
 
+#include "case_name.h"
 #include "blocked_elimination.h"
 #include "error_capture.h"
 #include "gaussco1.h"
@@ -242,7 +243,7 @@ TEST_P(SolverEquivalence, FastScheduleGivesTheLiteralBitsAndMessages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolverEquivalence, testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Shapes outside an n x n system with a column of n: the literal steps run,
 // with every failed access and exchange reported in its place.
@@ -302,6 +303,6 @@ TEST_P(SolverShapes, GiveTheLiteralScreenTextAndResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SolverShapes, testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

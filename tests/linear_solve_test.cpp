@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "gaussco1.h"
 #include "linear_solve_literal.h"
@@ -152,7 +153,7 @@ TEST_P(SolverFailedAccesses, ComeInTheStepsOwnNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSchedules),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A column that is zero from the diagonal down is reported, divided by the
 // zero pivot all the same, and the non-finite values reach the result.

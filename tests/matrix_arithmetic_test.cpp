@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "matrix6.h"
 
@@ -132,7 +133,7 @@ const MatrixOpCase elementwise_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ElementWise, MatrixOpTest, ::testing::ValuesIn(elementwise_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 const MatrixOpCase product_cases[] = {
     {"Square", times, {{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}, {{19, 22}, {43, 50}}, {}},
@@ -149,7 +150,7 @@ const MatrixOpCase product_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Product, MatrixOpTest, ::testing::ValuesIn(product_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Compound assignments with a matrix: in place, the matrix itself returned.
@@ -209,7 +210,7 @@ const CompoundCase compound_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WithMatrix, CompoundTest, ::testing::ValuesIn(compound_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The matrix as its own operand: each element is read before it is written,
 // and the product is formed apart from the matrix.
@@ -241,7 +242,7 @@ const SelfCase self_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SelfOperand, SelfOperandTest, ::testing::ValuesIn(self_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Operations with a scalar. Each case is either a value-returning operation
@@ -323,7 +324,7 @@ const ScalarCase diagonal_shift_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(DiagonalShift, ScalarTest, ::testing::ValuesIn(diagonal_shift_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 const ScalarCase scaling_cases[] = {
     {"Times", timesScalar, nullptr, ones2x2, 5, {{5, 5}, {5, 5}}, {}},
@@ -347,7 +348,7 @@ const ScalarCase scaling_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scaling, ScalarTest, ::testing::ValuesIn(scaling_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The divisor is not checked: IEEE division by zero, and no error line.
 TEST(ScalarDivision, ByZeroDividesWithoutMessage)
@@ -414,6 +415,6 @@ const InnerCase inner_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(InnerProduct, InnerProductTest, ::testing::ValuesIn(inner_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

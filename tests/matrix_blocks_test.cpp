@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "matrix6.h"
 #include "matrix_rows.h"
@@ -139,7 +140,7 @@ const BlockCase kBlockCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockTest, testing::ValuesIn(kBlockCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(GetPart, ZeroRowsReportsTwoTwentyOne)
 {
@@ -265,7 +266,7 @@ const CutCase kCutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GetRowCol, testing::ValuesIn(kCutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct PutCase {
     const char* name;
@@ -325,7 +326,7 @@ const PutCase kPutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetRowCol, testing::ValuesIn(kPutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Swaps
@@ -380,7 +381,7 @@ const SwapCase kSwapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Swap, testing::ValuesIn(kSwapCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // Rows are exchanged element by element: every row stays where it was
 // allocated, so a reference into a row keeps pointing into the same row.
@@ -443,7 +444,7 @@ const TransposeCase kTransposeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transpose, testing::ValuesIn(kTransposeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(TransposeOfEmpty, ReportsTwoThenOne)
 {

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "matrix6.h"
 #include "matrix_rows.h"
@@ -144,7 +145,7 @@ const SetSizeCase kSetSizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetSize, testing::ValuesIn(kSetSizeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Assignment
@@ -186,7 +187,7 @@ const AssignCase kAssignCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Assignment, testing::ValuesIn(kAssignCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The first assignment sizes a default matrix; from then on its shape is fixed.
 TEST(AssignmentSequence, FirstAssignmentFixesTheShape)
@@ -342,7 +343,7 @@ const VectorAccessCase kVectorAccessCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VectorAccess, testing::ValuesIn(kVectorAccessCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // An empty matrix has no element (1, 1): a failed access yields an element of
 // no matrix, so a write through it changes no matrix, and a later failed
@@ -491,7 +492,7 @@ const SingleCase kSingleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetSingle, testing::ValuesIn(kSingleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Storage that cannot be allocated
@@ -630,6 +631,6 @@ const AllocationCase kAllocationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AllocationFailure, testing::ValuesIn(kAllocationCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

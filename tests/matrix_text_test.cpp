@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "error_capture.h"
 #include "flush_recorder.h"
 #include "matrix6.h"
@@ -77,7 +78,7 @@ const WriteCase kWriteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteArray, testing::ValuesIn(kWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(WriteArrayLines, EachLineEndIsFlushed)
 {
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteSize,
                          testing::Values(SizeLineCase{"TwoByThree", filled(2, 3, 1), "2 3\n"},
                                          SizeLineCase{"Empty", {}, "0 0\n"},
                                          SizeLineCase{"Wide", filled(1, 12, 1), "1 12\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // The entry test
@@ -238,7 +239,7 @@ const ReadArrayCase kReadArrayCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadArray, testing::ValuesIn(kReadArrayCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Reading sizes
@@ -287,7 +288,7 @@ const ReadSizeCase kReadSizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSize, testing::ValuesIn(kReadSizeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(ReadSizeOnly, LeavesTheElementsInTheStream)
 {
@@ -392,6 +393,6 @@ const RoundTripCase kRoundTripCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(kRoundTripCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "case_name.h"
 #include "cp866.h"
 #include "output_buffer.h"
 
@@ -70,7 +71,7 @@ const EncodingCase kEncodingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, Cp866EncoderTest, ::testing::ValuesIn(kEncodingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The 66 Cyrillic letters by the code page's layout: А to Я from 0x80, а to п
 // from 0xA0, р to я from 0xE0, then Ё at 0xF0 and ё at 0xF1.

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include "case_name.h"
 #include "tmux_pane.h"
 
 namespace {
@@ -121,6 +122,6 @@ const SignalCase kSignalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::ValuesIn(kSignalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "case_name.h"
 #include "text_file.h"
 
 namespace {
@@ -80,7 +81,7 @@ const InCase kInCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, TextInFileTest, ::testing::ValuesIn(kInCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(TextFileTest, DosFileReadsLikeTheUnixFile)
 {
