@@ -144,7 +144,7 @@ void choosePivot(Shared& s, int k, int E, int seats)
     double lead = In::at(s.a, k, k);
     s.leads[k] = lead;
     normaliseRow<In>(s.a, k, lead, k, E);
-    In::at(s.b, k) = static_cast<extended>(In::at(s.b, k)) / lead;
+    In::at(s.b, k) = stored(static_cast<extended>(In::at(s.b, k)) / lead);
 }
 
 // Step 1 for one seat: its share of the rows K..n, the first seat also

@@ -109,7 +109,7 @@ template <class Access>
 void normaliseRow(TMatrix<double>& a, int k, double lead, int first, int last)
 {
     for (int j = first; j <= last; j++)
-        Access::at(a, k, j) = static_cast<extended>(Access::at(a, k, j)) / lead;
+        Access::at(a, k, j) = stored(static_cast<extended>(Access::at(a, k, j)) / lead);
 }
 
 // The multiplier of row i for the pivot row k: a(k, k) is read after the
@@ -117,7 +117,7 @@ void normaliseRow(TMatrix<double>& a, int k, double lead, int first, int last)
 template <class Access>
 double multiplierOf(TMatrix<double>& a, int i, int k)
 {
-    return static_cast<extended>(Access::at(a, i, k)) / Access::at(a, k, k);
+    return stored(static_cast<extended>(Access::at(a, i, k)) / Access::at(a, k, k));
 }
 
 // a(i, j) <- a(i, j) - a(k, j) * m for j = first..last, in that order.
@@ -127,7 +127,7 @@ void eliminateInRow(TMatrix<double>& a, int i, int k, double m, int first, int l
     for (int j = first; j <= last; j++) {
         extended aij = Access::at(a, i, j);
         extended akj = Access::at(a, k, j);
-        Access::at(a, i, j) = aij - akj * m;
+        Access::at(a, i, j) = stored(aij - akj * m);
     }
 }
 
@@ -137,7 +137,7 @@ void eliminateInColumn(TMatrix<double>& b, int i, int k, double m)
 {
     extended bi = Access::at(b, i);
     extended bk = Access::at(b, k);
-    Access::at(b, i) = bi - bk * m;
+    Access::at(b, i) = stored(bi - bk * m);
 }
 
 // Four rows i..i+3 at once by the pivot row k, with their multipliers m[0..3]:
@@ -150,13 +150,13 @@ inline void eliminateInFourRows(TMatrix<double>& a, int i, int k, const double* 
     for (int j = first; j <= last; j++) {
         const extended akj = In::at(a, k, j);
         double& a0 = In::at(a, i, j);
-        a0 = static_cast<extended>(a0) - akj * m0;
+        a0 = stored(static_cast<extended>(a0) - akj * m0);
         double& a1 = In::at(a, i + 1, j);
-        a1 = static_cast<extended>(a1) - akj * m1;
+        a1 = stored(static_cast<extended>(a1) - akj * m1);
         double& a2 = In::at(a, i + 2, j);
-        a2 = static_cast<extended>(a2) - akj * m2;
+        a2 = stored(static_cast<extended>(a2) - akj * m2);
         double& a3 = In::at(a, i + 3, j);
-        a3 = static_cast<extended>(a3) - akj * m3;
+        a3 = stored(static_cast<extended>(a3) - akj * m3);
     }
 }
 
@@ -200,7 +200,7 @@ void backSubstitute(TMatrix<double>& a, TMatrix<double>& b, TMatrix<double>& x, 
         for (int j = k + 1; j <= n; j++) {
             extended akj = Access::at(a, k, j);
             extended xj = Access::at(x, j);
-            sum = static_cast<extended>(sum) - akj * xj;
+            sum = stored(static_cast<extended>(sum) - akj * xj);
         }
         Access::at(x, k) = sum;
     }

@@ -17,7 +17,7 @@ void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
 
         double lead = a(k, k);
         normaliseRow<AnyIndex>(a, k, lead, k, n);
-        b[k] = static_cast<extended>(b[k]) / lead;
+        b[k] = stored(static_cast<extended>(b[k]) / lead);
 
         for (int i = k + 1; i <= n; i++) {
             double a_div_lead = multiplierOf<AnyIndex>(a, i, k);

@@ -84,13 +84,13 @@ __attribute__((noinline)) void fourRowsPlainAccessors(TMatrix<double>& a, const 
     for (int j = 1; j <= kRow; j++) {
         const extended akj = a(1, j);
         double& a0 = a(2, j);
-        a0 = static_cast<extended>(a0) - akj * m0;
+        a0 = stored(static_cast<extended>(a0) - akj * m0);
         double& a1 = a(3, j);
-        a1 = static_cast<extended>(a1) - akj * m1;
+        a1 = stored(static_cast<extended>(a1) - akj * m1);
         double& a2 = a(4, j);
-        a2 = static_cast<extended>(a2) - akj * m2;
+        a2 = stored(static_cast<extended>(a2) - akj * m2);
         double& a3 = a(5, j);
-        a3 = static_cast<extended>(a3) - akj * m3;
+        a3 = stored(static_cast<extended>(a3) - akj * m3);
     }
 }
 
@@ -100,10 +100,10 @@ __attribute__((noinline)) void fourRowsRaw(double* r0, double* r1, double* r2, d
     const extended m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     for (int j = 0; j < kRow; j++) {
         const extended uj = u[j];
-        r0[j] = static_cast<extended>(r0[j]) - uj * m0;
-        r1[j] = static_cast<extended>(r1[j]) - uj * m1;
-        r2[j] = static_cast<extended>(r2[j]) - uj * m2;
-        r3[j] = static_cast<extended>(r3[j]) - uj * m3;
+        r0[j] = stored(static_cast<extended>(r0[j]) - uj * m0);
+        r1[j] = stored(static_cast<extended>(r1[j]) - uj * m1);
+        r2[j] = stored(static_cast<extended>(r2[j]) - uj * m2);
+        r3[j] = stored(static_cast<extended>(r3[j]) - uj * m3);
     }
 }
 

@@ -178,7 +178,7 @@ public:
         if (high == 0) {
             significand_ = static_cast<std::uint64_t>(product); // exact
         } else {
-            int dropped = std::bit_width(high);
+            int dropped = static_cast<int>(std::bit_width(high)); // at most 64
             std::uint64_t kept = static_cast<std::uint64_t>(product >> dropped);
             const std::uint64_t rest = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << dropped) - 1);
             const std::uint64_t half = std::uint64_t{1} << (dropped - 1);

@@ -61,7 +61,7 @@ public:
     // known); safe to call from another thread, for a progress display.
     double shareRead() const
     {
-        return fileSize_ > 0 ? static_cast<double>(bytesRead_.load(std::memory_order_relaxed)) / fileSize_ : 0.0;
+        return fileSize_ > 0 ? static_cast<double>(bytesRead_.load(std::memory_order_relaxed)) / static_cast<double>(fileSize_) : 0.0;
     }
 
 protected:

@@ -127,13 +127,13 @@ std::vector<GoalCase> goalCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()), [](const auto& row) {
     std::string name;
     for (const KindInfo& kind : systemKinds())
-        if (kind.kind == info.param.kind)
+        if (kind.kind == row.param.kind)
             name = kind.name;
     std::string identifier;
-    for (char ch : name + " " + std::to_string(info.param.n))
+    for (char ch : name + " " + std::to_string(row.param.n))
         identifier += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return identifier;
 });

@@ -122,8 +122,8 @@ const ExactCase kExactCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::Combine(testing::ValuesIn(kExactCases), testing::ValuesIn(kSchedules)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
                          });
 
 // A coefficient matrix of 2 x 1: every access to column 2 fails with code 4

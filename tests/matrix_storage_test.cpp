@@ -449,9 +449,9 @@ const FillCase kFillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FillFromArray,
                          testing::Combine(testing::Values(Filler::Stat, Filler::Dynam),
                                           testing::ValuesIn(kFillCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Filler::Stat ? "Stat_" : "Dynam_")
-                                 + std::get<1>(info.param).name;
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param) == Filler::Stat ? "Stat_" : "Dynam_")
+                                 + std::get<1>(row.param).name;
                          });
 
 struct SingleCase {

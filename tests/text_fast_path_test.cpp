@@ -146,9 +146,9 @@ std::vector<double> interestingValues(std::size_t count, std::uint64_t seed)
             v = std::pow(10.0, decades(random));
             break;
         case 2: { // a decimal tie of the 6th to 12th digit, and its neighbours
-            const double tie = (static_cast<double>(random() % 2000000) + 0.5) * std::pow(10.0, -(6 + int(random() % 7)));
+            const double tie = (static_cast<double>(random() % 2000000) + 0.5) * std::pow(10.0, -(6.0 + static_cast<double>(random() % 7)));
             const int step = static_cast<int>(random() % 3) - 1;
-            v = step == 0 ? tie : std::nextafter(tie, step * INFINITY);
+            v = step == 0 ? tie : std::nextafter(tie, step > 0 ? INFINITY : -INFINITY);
             break;
         }
         case 3:
