@@ -1,4 +1,4 @@
-// The figure every benchmark quotes from its repeated runs.
+// The figure that the benchmarks timed by hand quote from their repeated runs.
 #ifndef GAUSSCO1_BENCH_MEDIAN_H
 #define GAUSSCO1_BENCH_MEDIAN_H
 

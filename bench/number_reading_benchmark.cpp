@@ -1,11 +1,11 @@
-// Reading numbers: readArray against std::from_chars over the same bytes, in
-// one run.
+// Reading numbers: readArray against std::from_chars over the same bytes, on
+// Google Benchmark.
 //
-//     number_reading_benchmark [--n N] [--digits D] [--repeats R]
+//     number_reading_benchmark [--n N] [--digits D] [--benchmark_...]
 //
 // The text is a random system's n x (n + 1) elements as generate_system
-// writes them (D significant digits, 17 by default; n = 2000). Timed, each
-// the median of R runs, in ns per number:
+// writes them (D significant digits, 17 by default; n = 2000). In ns per
+// number, one pass over the text per iteration:
 //   - the reference: a loop of from_chars over the bytes, skipping the white
 //     space between the numbers;
 //   - readArray on a buffer that shows the whole text (the in-place parse);
@@ -13,10 +13,9 @@
 //     1 MiB, CR removal), the file in the page cache;
 //   - readArray on a string stream (one character at a time) and a loop of
 //     istream >> double, for scale.
-// The values read are checked against from_chars' values.
-#include <algorithm>
+// The values that readArray reads must be from_chars' values to the bit,
+// and istream >> must read every number.
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,15 +27,13 @@
 
 #include <unistd.h>
 
+#include "benchmark_figures.h"
 #include "matrix6.h"
-#include "median.h"
 #include "random_system.h"
 #include "text_file.h"
 #include "viewable_streambuf.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A whole text in view at once.
 class WholeTextBuf : public ViewableStreambuf {
@@ -71,24 +68,6 @@ std::vector<double> fromCharsValues(const std::string& text, std::size_t count)
     return values;
 }
 
-struct Timing {
-    const char* name;
-    double ns;
-};
-
-template <class Run>
-double nsPerNumber(std::size_t count, int repeats, Run run)
-{
-    std::vector<double> runs;
-    for (int r = 0; r < repeats; r++) {
-        const Clock::time_point start = Clock::now();
-        run();
-        runs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                       static_cast<double>(count));
-    }
-    return median(runs);
-}
-
 bool sameValues(TMatrix<double>& a, const std::vector<double>& expected)
 {
     const int cols = a.getSizeCol();
@@ -99,69 +78,127 @@ bool sameValues(TMatrix<double>& a, const std::vector<double>& expected)
     return true;
 }
 
+// The text of one run, its data file and the values it holds.
+struct SystemText {
+    int n;
+    std::string text;
+    std::filesystem::path file;
+    std::vector<double> values;
+};
+
+const char* const kFromChars = "read/from_chars";
+
+// ns per number of the loop, against from_chars unless it is from_chars.
+void reportFigures(benchmark::State& state, const char* name, const LoopClock& clock, std::size_t count)
+{
+    const double ns = clock.nsPerItem(state, static_cast<double>(count));
+    state.counters["ns_per_number"] = ns;
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(count));
+    if (std::strcmp(name, kFromChars) == 0)
+        recordReference(name, ns);
+    else
+        setRatio(state, "times_from_chars", ns, referenceFigure(kFromChars));
+}
+
+void benchmarkFromChars(benchmark::State& state, const SystemText& system)
+{
+    LoopClock clock;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromCharsValues(system.text, system.values.size()).back());
+    reportFigures(state, kFromChars, clock, system.values.size());
+}
+
+// readArray from the stream that open() makes, once per iteration.
+template <class Open>
+void benchmarkReadArray(benchmark::State& state, const char* name, const SystemText& system, Open open)
+{
+    TMatrix<double> a(system.n, system.n + 1);
+    LoopClock clock;
+    for (auto _ : state)
+        open([&a](std::istream& in) { a.readArray(in); });
+    if (!sameValues(a, system.values)) {
+        reportWrongResult(state, "values differ from from_chars' values");
+        return;
+    }
+    reportFigures(state, name, clock, system.values.size());
+}
+
+void benchmarkExtraction(benchmark::State& state, const SystemText& system)
+{
+    std::size_t read = 0;
+    LoopClock clock;
+    for (auto _ : state) {
+        std::istringstream in(system.text);
+        double v = 0;
+        read = 0;
+        while (in >> v)
+            read++;
+        benchmark::DoNotOptimize(v);
+    }
+    if (read != system.values.size()) {
+        reportWrongResult(state, "read " + std::to_string(read) + " numbers of " + std::to_string(system.values.size()));
+        return;
+    }
+    reportFigures(state, "read/istream_extraction", clock, system.values.size());
+}
+
+void registerBenchmarks(SystemText& system)
+{
+    auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->UseRealTime()->Unit(benchmark::kMillisecond); };
+    inMilliseconds(benchmark::RegisterBenchmark(kFromChars, benchmarkFromChars, std::cref(system)));
+    inMilliseconds(benchmark::RegisterBenchmark("read/readArray_in_place", [&system](benchmark::State& state) {
+        benchmarkReadArray(state, "read/readArray_in_place", system, [&system](auto read) {
+            WholeTextBuf buf(system.text);
+            std::istream in(&buf);
+            read(in);
+        });
+    }));
+    inMilliseconds(benchmark::RegisterBenchmark("read/readArray_data_file", [&system](benchmark::State& state) {
+        benchmarkReadArray(state, "read/readArray_data_file", system, [&system](auto read) {
+            platform::TextInFile in(system.file.string());
+            read(in);
+        });
+    }));
+    inMilliseconds(benchmark::RegisterBenchmark("read/readArray_per_char", [&system](benchmark::State& state) {
+        benchmarkReadArray(state, "read/readArray_per_char", system, [&system](auto read) {
+            std::istringstream in(system.text);
+            read(in);
+        });
+    }));
+    inMilliseconds(benchmark::RegisterBenchmark("read/istream_extraction", benchmarkExtraction, std::cref(system)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    benchmark::Initialize(&argc, argv);
     int n = 2000;
     int digits = 17;
-    int repeats = 5;
+    bool usage = argc % 2 == 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--n") == 0)
             n = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--digits") == 0)
             digits = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--repeats") == 0)
-            repeats = std::atoi(argv[i + 1]);
+        else
+            usage = true;
     }
-    if (n < 1 || n > 32766 || digits < 1 || digits > 17 || repeats < 1) {
-        std::fprintf(stderr, "usage: %s [--n N] [--digits D] [--repeats R]\n", argv[0]);
+    if (usage || n < 1 || n > 32766 || digits < 1 || digits > 17) {
+        std::fprintf(stderr, "usage: %s [--n N] [--digits D] [--benchmark_...]\n", argv[0]);
         return 2;
     }
 
-    std::string text = systemText(n, digits);
-    const std::size_t count = static_cast<std::size_t>(n) * (n + 1);
-    const std::vector<double> expected = fromCharsValues(text, count);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("number_reading_benchmark_" + std::to_string(::getpid()) + ".txt");
-    std::ofstream(file, std::ios::binary) << text;
-
-    TMatrix<double> a(n, n + 1);
-    bool correct = true;
-    std::vector<Timing> timings;
-    double sink = 0;
-    timings.push_back({"from_chars", nsPerNumber(count, repeats, [&] { sink += fromCharsValues(text, count)[count / 2]; })});
-    timings.push_back({"readArray, in place", nsPerNumber(count, repeats, [&] {
-                           WholeTextBuf buf(text);
-                           std::istream in(&buf);
-                           a.readArray(in);
-                       })});
-    correct = correct && sameValues(a, expected);
-    timings.push_back({"readArray, data file", nsPerNumber(count, repeats, [&] {
-                           platform::TextInFile in(file.string());
-                           a.readArray(in);
-                       })});
-    correct = correct && sameValues(a, expected);
-    const int slow_repeats = std::max(1, repeats / 2);
-    timings.push_back({"readArray, per char", nsPerNumber(count, slow_repeats, [&] {
-                           std::istringstream in(text);
-                           a.readArray(in);
-                       })});
-    correct = correct && sameValues(a, expected);
-    timings.push_back({"istream >> double", nsPerNumber(count, slow_repeats, [&] {
-                           std::istringstream in(text);
-                           double v = 0;
-                           while (in >> v)
-                               sink += v;
-                       })});
-    std::filesystem::remove(file);
-
-    std::printf("reading %zu numbers of %d digits (%.1f MB), median of %d runs; goal: at most 2x from_chars\n", count,
-                digits, static_cast<double>(text.size()) * 1e-6, repeats);
-    for (const Timing& t : timings)
-        std::printf("  %-22s %7.1f ns per number  %5.2fx from_chars\n", t.name, t.ns, t.ns / timings[0].ns);
-    std::printf("values %s\n", correct ? "identical to from_chars" : "DIFFER from from_chars");
-    volatile double keep = sink;
-    (void)keep;
-    return correct ? 0 : 1;
+    SystemText system{n, systemText(n, digits),
+                      std::filesystem::temp_directory_path() /
+                          ("number_reading_benchmark_" + std::to_string(::getpid()) + ".txt"),
+                      {}};
+    system.values = fromCharsValues(system.text, static_cast<std::size_t>(n) * (n + 1));
+    std::ofstream(system.file, std::ios::binary) << system.text;
+    benchmark::AddCustomContext("numbers", std::to_string(system.values.size()) + " of " + std::to_string(digits) +
+                                               " digits, " + std::to_string(system.text.size()) + " bytes");
+    registerBenchmarks(system);
+    const int status = runBenchmarks();
+    std::filesystem::remove(system.file);
+    return status;
 }
