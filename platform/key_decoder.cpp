@@ -204,9 +204,8 @@ int decodeSs3(KeyBytes& bytes)
     return ss3Key(c);
 }
 
-}  // namespace
-
-int altScanCode(int byte)
+// The scan code as the PC gives it.
+int pcAltScanCode(int byte)
 {
     static constexpr char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     static constexpr int kRowStarts[] = {16, 30, 44};
@@ -239,6 +238,16 @@ int altScanCode(int byte)
     case '/': return 53;
     default: return 0;
     }
+}
+
+}  // namespace
+
+int altScanCode(int byte)
+{
+    const int code = pcAltScanCode(byte);
+    // Alt+N, Alt+M and Alt+] have the PC scan codes 49, 50 and 27, which
+    // would read as the keys 1, 2 and Esc after the 0.
+    return code == '1' || code == '2' || code == kEscKey ? scan::unknown : code;
 }
 
 int KeyDecoder::decodeEscape(KeyBytes& bytes)

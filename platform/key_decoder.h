@@ -67,7 +67,8 @@ private:
 
 // The PC scan code of Alt with the key whose byte a terminal sends after ESC:
 // letters (either case), digits, - = [ ] ; ' ` \ , . /, Backspace and Enter;
-// 0 for any other byte.
+// 0 for any other byte. Alt+N, Alt+M and Alt+] give 0 too: their PC codes
+// (49, 50, 27) would read as the keys 1, 2 and Esc after the 0.
 int altScanCode(int byte);
 
 }  // namespace platform

@@ -193,14 +193,15 @@ TEST_P(TypedKeyTest, GivesThePcCodes)
 }
 
 const TypedKeyCase kTypedKeyCases[] = {
-    {"AltLetters", {{0, "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm"}}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
+    {"AltLetters", {{0, "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1b" "b"}}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 48}},
+    {"AltKeysWithTheCodesOf12Esc", {{0, "\x1bn\x1bM\x1b]"}}, {0, 0, 0, 0, 0, 0}},
     {"AltUpperCaseIsTheLetter", {{0, "\x1bQ\x1bX"}}, {0, 16, 0, 45}},
     {"AltDigits", {{0, "\x1b" "1\x1b" "9\x1b" "0"}}, {0, 120, 0, 128, 0, 129}},
     {"AltMinusEquals", {{0, "\x1b-\x1b="}}, {0, 130, 0, 131}},
     {"AltBackspace", {{0, "\x1b\x7f\x1b\b"}}, {0, 14, 0, 14}},
     {"AltEnter", {{0, "\x1b\r\x1b\n"}}, {0, 28, 0, 28}},
-    {"AltPunctuation", {{0, "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b]"}},
-     {0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53, 0, 27}},
+    {"AltPunctuation", {{0, "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b["}},
+     {0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53, 0, 26}},
     {"AltBracketAlone", {{0, "\x1b["}}, {0, 26}},
     {"AltOAlone", {{0, "\x1bO"}}, {0, 24}},
     {"AltOtherCharacter", {{0, "\x1b!\x1b\t"}}, {0, 0, 0, 0}},

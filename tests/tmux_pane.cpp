@@ -273,6 +273,8 @@ bool TmuxPane::waitForEnd() const
 
 int TmuxPane::programPid() const
 {
+    if (child_ > 0)
+        return child_;
     const std::string text = fileText(control_ / "pid");
     return text.empty() ? 0 : std::atoi(text.c_str());
 }
