@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "program_runner.h"
+#include "screen_lines.h"
 #include "screen_rows.h"
 #include "screens.h"
 #include "tmux_pane.h"
@@ -27,24 +28,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tmux_pane::fileText;
+using tmux_pane::processState;
 using tmux_pane::show;
 using tmux_pane::TmuxPane;
-using Screen = std::vector<std::string>;
-
-Screen screenLines(const std::string& text)
-{
-    Screen result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-Screen operator+(Screen a, const Screen& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const Screen kMenu = screenLines(screens::menu);
 const Screen kPrompt = screenLines(screens::prompt);
@@ -61,20 +48,6 @@ Screen trimmed(Screen lines)
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The state letter of a process ('T' while stopped).
-char processState(int pid)
-{
-    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end_of_name = stat.rfind(')');
-    return end_of_name != std::string::npos && end_of_name + 2 < stat.size() ? stat[end_of_name + 2] : '?';
 }
 
 // A data file that is a FIFO: the program's load waits for each piece that
@@ -167,6 +140,18 @@ protected:
         ASSERT_TRUE(waitingWith(kPrompt + Screen{"data.txt"} + kExampleShown));
     }
 
+    // From the menu: item 1 on the FIFO, which gives the first row and then
+    // keeps the load waiting.
+    void slowLoad(SlowDataFile& slow)
+    {
+        ASSERT_TRUE(waitingWith(kMenu));
+        pane_->keys("1");
+        ASSERT_TRUE(waitingWith(kPrompt));
+        slow.begin("2\n2 1 3\n");
+        pane_->type("slow.txt");
+        pane_->keys("Enter");
+    }
+
     // Esc at the menu ends the program with status 0 and nothing written
     // after the menu.
     void quitAtMenu() const
@@ -250,12 +235,9 @@ TEST_F(KeysTest, KeysTypedDuringALoadAreNotEchoedButActAfterwards)
 {
     SlowDataFile slow(dir_.path() / "slow.txt");
     start();
-    ASSERT_TRUE(waitingWith(kMenu));
-    pane_->keys("1");
-    ASSERT_TRUE(waitingWith(kPrompt));
-    slow.begin("2\n2 1 3\n");
-    pane_->type("slow.txt");
-    pane_->keys("Enter");
+    slowLoad(slow);
+    if (HasFatalFailure())
+        return;
     const Screen loading = kPrompt + Screen{"slow.txt"};
     ASSERT_TRUE(pane_->waitForScreen(loading)) << show(pane_->screen());
 
@@ -276,12 +258,9 @@ TEST_F(KeysTest, CtrlCErasesTheProgressLine)
 {
     SlowDataFile slow(dir_.path() / "slow.txt");
     start();
-    ASSERT_TRUE(waitingWith(kMenu));
-    pane_->keys("1");
-    ASSERT_TRUE(waitingWith(kPrompt));
-    slow.begin("2\n2 1 3\n");
-    pane_->type("slow.txt");
-    pane_->keys("Enter");
+    slowLoad(slow);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(pane_->waitForScreen(kPrompt + Screen{"slow.txt", "Чтение файла 0%"})) << show(pane_->screen());
     pane_->keys("C-c");
     ASSERT_TRUE(pane_->waitForEnd()) << show(pane_->screen());
@@ -462,12 +441,9 @@ TEST_F(StopTest, CtrlZErasesTheProgressLine)
 {
     SlowDataFile slow(dir_.path() / "slow.txt");
     startJob();
-    ASSERT_TRUE(waitingWith(kMenu));
-    pane_->keys("1");
-    ASSERT_TRUE(waitingWith(kPrompt));
-    slow.begin("2\n2 1 3\n");
-    pane_->type("slow.txt");
-    pane_->keys("Enter");
+    slowLoad(slow);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(pane_->waitForScreen(kPrompt + Screen{"slow.txt", "Чтение файла 0%"})) << show(pane_->screen());
     const int pid = programPid();
     pane_->keys("C-z");

@@ -18,6 +18,13 @@ bool haveTmux();
 // `s` as one word for sh.
 std::string quoted(const std::string& s);
 
+// The bytes of a file ("" when it cannot be read).
+std::string fileText(const std::filesystem::path& path);
+
+// The state letter of /proc/<pid>/stat ('S' while blocked in a read, 'T'
+// while stopped).
+char processState(int pid);
+
 // A screen as text, one line per line, for failure messages.
 std::string show(const std::vector<std::string>& screen);
 
