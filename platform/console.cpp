@@ -44,6 +44,7 @@ Console::Console()
 {
     std::cin.tie(&std::cout);
     g_console = this;
+    g_failureReported = false;
     if (!terminal_.isTerminal() || !input_.isTerminal())
         return;
     if (screenIsTerminal_) {

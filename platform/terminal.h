@@ -39,18 +39,6 @@ public:
     int resumeFd() const { return resumeRead_; }
     bool takeResumes();
 
-    // Key mode for one scope.
-    class KeyMode {
-    public:
-        explicit KeyMode(TerminalGuard& guard) : guard_(guard) { guard_.enterKeyMode(); }
-        ~KeyMode() { guard_.leaveKeyMode(); }
-        KeyMode(const KeyMode&) = delete;
-        KeyMode& operator=(const KeyMode&) = delete;
-
-    private:
-        TerminalGuard& guard_;
-    };
-
     // The modes as found for one scope (a line typed with the terminal's own
     // or a line editor's editing), key mode again afterwards if it was on.
     class LineMode {

@@ -372,11 +372,18 @@ protected:
         start("sh -c " + tmux_pane::quoted("set -m; " + tmux_pane::quoted(GAUSSCO1_PROGRAM) + "; read line; fg"));
         int shell = 0;
         int child = 0;
+        // The shell's child that runs the program (not one that ran before it).
+        const std::string name = fs::path(GAUSSCO1_PROGRAM).filename().string().substr(0, 15) + "\n";
         TmuxPane::waitUntil([&] {
             shell = pane_->programPid();
             std::istringstream in(fileText("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell)
                                            + "/children"));
-            return shell > 0 && static_cast<bool>(in >> child);
+            while (shell > 0 && in >> child) {
+                if (fileText("/proc/" + std::to_string(child) + "/comm") == name)
+                    return true;
+            }
+            child = 0;
+            return false;
         });
         ASSERT_GT(child, 0) << "the shell started no program";
         pane_->followChild(child);
