@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "program_runner.h"
 
 namespace {
@@ -45,7 +46,6 @@ const OutputCase kOutputCases[] = {
     {"AllWritten", ">/dev/null", 0, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Output, OutputFailureTest, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Output, OutputFailureTest, ::testing::ValuesIn(kOutputCases), CaseName());
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "case_name.h"
 #include "program_runner.h"
 #include "screen_lines.h"
 #include "screen_rows.h"
@@ -207,8 +208,7 @@ const AltChord kAltChords[] = {
     {"AltBracket", "'M-['"},   {"AltO", "M-O"},         {"AltCloseBracket", "'M-]'"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, AltChordTest, ::testing::ValuesIn(kAltChords),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, AltChordTest, ::testing::ValuesIn(kAltChords), CaseName());
 
 TEST_F(KeysTest, EscTwiceEndsTheProgram)
 {
@@ -312,8 +312,7 @@ const EditedName kEditedNames[] = {
     {"TabCompletion", {{"type", "da"}, {"keys", "Tab"}}, "data.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, NameLineTest, ::testing::ValuesIn(kEditedNames),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, NameLineTest, ::testing::ValuesIn(kEditedNames), CaseName());
 
 TEST_F(KeysTest, UpGivesTheNameTypedBefore)
 {

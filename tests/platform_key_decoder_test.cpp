@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "key_decoder.h"
 #include "keyboard.h"
 
@@ -217,8 +218,7 @@ const TypedKeyCase kTypedKeyCases[] = {
     {"SplitSequenceLongerEscdelay", {{0, "\x1b"}, {400, "[A"}}, {0, 72}, "500"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Typed, TypedKeyTest, ::testing::ValuesIn(kTypedKeyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Typed, TypedKeyTest, ::testing::ValuesIn(kTypedKeyCases), CaseName());
 
 struct EscapeWaitCase {
     const char* escdelay;
