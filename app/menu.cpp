@@ -49,7 +49,7 @@ void loadSystem(TMatrix<double>& a_b)
         }
         a_b.writeArray(std::cout);
     } else {
-        std::cout << "Не могу открыть файл \"" << str << "\"" << std::endl;
+        std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
     }
     getch();
 }

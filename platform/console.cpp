@@ -1,7 +1,10 @@
 #include "console.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -12,7 +15,11 @@ namespace platform {
 
 namespace {
 
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+
 Console* g_console = nullptr;
+int g_failedOutputError = 0;  // kept for a report after the console is gone
+bool g_failureReported = false;
 
 OutputOptions screenOptions()
 {
@@ -26,23 +33,44 @@ OutputOptions screenOptions()
 
 Console::Console()
     : terminal_(STDIN_FILENO),
+      screenIsTerminal_(::isatty(STDOUT_FILENO) == 1),
       screen_(STDOUT_FILENO, screenOptions()),
       input_(STDIN_FILENO),
-      lines_(input_),
-      keyboard_(input_, &terminal_),
+      typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr),
+      lines_(typed_),
+      keyboard_(input_, escapeWaitMs(std::getenv("ESCDELAY"))),
       previousOut_(std::cout.rdbuf(&screen_)),
       previousIn_(std::cin.rdbuf(&lines_))
 {
     std::cin.tie(&std::cout);
     g_console = this;
+    g_failureReported = false;
+    if (!terminal_.isTerminal() || !input_.isTerminal())
+        return;
+    if (screenIsTerminal_) {
+        screen_.recordTo(&record_);
+        input_.watch(terminal_.resumeFd(), [this] {
+            if (terminal_.takeResumes())
+                redraw();
+        });
+    }
+    terminal_.enterKeyMode();
 }
 
 Console::~Console()
 {
-    std::cout.flush();
+    exit_.failed = outputFailed();
     g_console = nullptr;
     std::cout.rdbuf(previousOut_);
     std::cin.rdbuf(previousIn_);
+}
+
+Console::ExitOnOutputFailure::~ExitOnOutputFailure()
+{
+    if (!failed || g_failureReported)
+        return;
+    reportStandardOutputFailure();
+    std::exit(1);
 }
 
 int Console::getch()
@@ -51,15 +79,70 @@ int Console::getch()
     return keyboard_.getch();
 }
 
+void Console::clearScreen()
+{
+    std::cout << kClearScreen << std::flush;
+    record_.clear();
+}
+
+bool Console::outputFailed()
+{
+    std::cout.flush();
+    if (screen_.failed())
+        g_failedOutputError = screen_.error();
+    return screen_.failed();
+}
+
+void Console::redraw()
+{
+    const std::string screen = kClearScreen + record_.bytes();
+    writeAll(STDOUT_FILENO, screen.data(), screen.size());
+    typed_.redraw();
+}
+
 void clrscr()
 {
-    if (::isatty(STDOUT_FILENO) == 1)
-        std::cout << "\x1b[H\x1b[2J" << std::flush;
+    if (::isatty(STDOUT_FILENO) != 1)
+        return;
+    if (g_console)
+        g_console->clearScreen();
+    else
+        std::cout << kClearScreen << std::flush;
 }
 
 int getch()
 {
     return g_console ? g_console->getch() : kEscKey;
+}
+
+bool standardOutputFailed()
+{
+    return g_console && g_console->outputFailed();
+}
+
+void reportStandardOutputFailure()
+{
+    if (g_failureReported)
+        return;
+    g_failureReported = true;
+    const int error = g_console ? g_console->outputError() : g_failedOutputError;
+    const std::string line =
+        inScreenCharset("Не могу писать в стандартный вывод: ") + std::strerror(error) + "\n";
+    writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
+std::ostream& operator<<(std::ostream& out, AsTyped text)
+{
+    const std::ostream::sentry ready(out);
+    if (!ready)
+        return out;
+    auto* screen = dynamic_cast<FdOutputBuf*>(out.rdbuf());
+    const bool written = screen ? screen->putUnconverted(text.bytes.data(), text.bytes.size())
+                                : out.rdbuf()->sputn(text.bytes.data(), static_cast<std::streamsize>(text.bytes.size()))
+                                      == static_cast<std::streamsize>(text.bytes.size());
+    if (!written)
+        out.setstate(std::ios::badbit);
+    return out;
 }
 
 }  // namespace platform

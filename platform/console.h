@@ -3,25 +3,36 @@
 #ifndef PLATFORM_CONSOLE_H
 #define PLATFORM_CONSOLE_H
 
+#include <ostream>
 #include <streambuf>
+#include <string_view>
 
 #include "input_source.h"
 #include "keyboard.h"
 #include "output_buffer.h"
+#include "screen_record.h"
 #include "terminal.h"
+#include "typed_lines.h"
 
 namespace platform {
 
-// One object at the start of main, living until main returns:
+// One object, the first of main, living until main returns:
 // - takes the character set from the environment (LC_CTYPE only, so numbers
 //   keep the "C" form);
 // - puts a buffered writer to fd 1 behind std::cout: UTF-8 goes out as it is,
 //   or as code page 866 when the locale's character set is CP866;
-// - puts the line reader of the shared standard input behind std::cin (still
-//   tied to std::cout, so prompts appear before input is read);
-// - saves the terminal's modes and restores them on every way out.
+// - puts the typed lines of the shared standard input behind std::cin (still
+//   tied to std::cout, so prompts appear before input is read); on a
+//   terminal they are edited with the line editor (see TypedLines);
+// - keeps a terminal on standard input in key mode for the whole run, so that
+//   keys typed while the program works are not echoed, restores its modes on
+//   every way out, and draws the screen again when the program goes on after
+//   Ctrl-Z;
+// - reads ESCDELAY for the escape wait of the keyboard.
 // On destruction it flushes std::cout and gives both streams their own
-// buffers back.
+// buffers back. If a write to standard output failed and nobody reported it
+// (reportStandardOutputFailure), it reports it and ends the process with
+// status 1 once everything else is put back.
 class Console {
 public:
     Console();
@@ -30,11 +41,27 @@ public:
     Console& operator=(const Console&) = delete;
 
     int getch();
+    void clearScreen();
+    bool outputFailed();
+    int outputError() const { return screen_.error(); }
 
 private:
-    TerminalGuard terminal_;  // first in, last out
+    // Its end comes after that of every other member.
+    class ExitOnOutputFailure {
+    public:
+        ~ExitOnOutputFailure();
+        bool failed = false;
+    };
+
+    void redraw();
+
+    ExitOnOutputFailure exit_;
+    TerminalGuard terminal_;
+    bool screenIsTerminal_;
+    ScreenRecord record_;
     FdOutputBuf screen_;
     ByteSource input_;
+    TypedLines typed_;
     LineInputBuf lines_;
     Keyboard keyboard_;
     std::streambuf* previousOut_;
@@ -49,6 +76,23 @@ void clrscr();
 // after flushing std::cout. At the end of the input, and when no Console
 // exists, it gives 27 (Esc).
 int getch();
+
+// Flushes std::cout and says whether a write to standard output has failed
+// (a full disk, a closed descriptor); false when no Console exists.
+bool standardOutputFailed();
+
+// Writes, once, the line that says standard output cannot be written, with
+// the system's reason, on standard error.
+void reportStandardOutputFailure();
+
+// Text read from the user (a typed name), written to std::cout as it was
+// read, past the character-set conversion: it is in the screen's character
+// set already.
+struct AsTyped {
+    std::string_view bytes;
+};
+inline AsTyped asTyped(std::string_view bytes) { return AsTyped{bytes}; }
+std::ostream& operator<<(std::ostream& out, AsTyped text);
 
 }  // namespace platform
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <langinfo.h>
+
 namespace platform {
 
 namespace {
@@ -64,6 +66,17 @@ bool isCp866Codeset(std::string_view codeset)
             name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return name == "CP866" || name == "IBM866" || name == "CSIBM866" || name == "866";
+}
+
+std::string inScreenCharset(const std::string& utf8)
+{
+    if (!isCp866Codeset(nl_langinfo(CODESET)))
+        return utf8;
+    std::string converted;
+    Cp866Encoder encoder;
+    encoder.encode(utf8.data(), utf8.size(), converted);
+    encoder.finish(converted);
+    return converted;
 }
 
 std::size_t asciiPrefixLength(const char* data, std::size_t size)

@@ -16,6 +16,11 @@ namespace platform {
 // is code page 866: "CP866", "IBM866", "IBM-866", "csIBM866", "866".
 bool isCp866Codeset(std::string_view codeset);
 
+// `utf8` in the character set of the screen: as it is, or as code page 866
+// when the locale's character set (LC_CTYPE, already taken from the
+// environment) is CP866.
+std::string inScreenCharset(const std::string& utf8);
+
 // Length of the leading run of bytes below 0x80.
 std::size_t asciiPrefixLength(const char* data, std::size_t size);
 

@@ -61,6 +61,7 @@ int ByteSource::takeByte()
             // One byte only: whatever is typed next stays in the terminal.
             pos_ = 0;
             end_ = 0;
+            waitForTerminal();
             for (;;) {
                 const ssize_t n = ::read(fd_, buffer_.data(), 1);
                 if (n == 1) {
@@ -94,13 +95,35 @@ int ByteSource::takeByteIfReady(int wait_ms)
     return takeByte();
 }
 
+void ByteSource::watch(int notices, std::function<void()> onNotice)
+{
+    notices_ = notices;
+    onNotice_ = std::move(onNotice);
+}
+
+void ByteSource::waitForTerminal()
+{
+    if (notices_ < 0)
+        return;
+    for (;;) {
+        pollfd p[2] = {{fd_, POLLIN, 0}, {notices_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, -1);
+        if (ready < 0 && errno != EINTR)
+            return;  // the read will tell
+        if (ready > 0 && (p[1].revents & POLLIN))
+            onNotice_();
+        if (ready > 0 && p[0].revents)
+            return;
+    }
+}
+
 void ByteSource::putBack()
 {
     if (pos_ > 0)
         --pos_;
 }
 
-LineInputBuf::LineInputBuf(ByteSource& source) : source_(source)
+LineInputBuf::LineInputBuf(LineSource& source) : source_(source)
 {
     setg(line_.data(), line_.data(), line_.data());
 }

@@ -5,11 +5,21 @@
 #define PLATFORM_INPUT_SOURCE_H
 
 #include <cstddef>
+#include <functional>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Where the lines for std::cin come from.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The next whole line, through its '\n' (or what remains at the end of the
+    // input) replaces `line`. False when the input is at its end.
+    virtual bool takeLine(std::string& line) = 0;
+};
 
 // The bytes of one descriptor (fd 0 in the program, a pipe in tests), held in
 // one buffer.
@@ -19,7 +29,7 @@ namespace platform {
 // key read never swallows what is typed after it. Any other descriptor is read
 // in large chunks. The end of a terminal's input (Ctrl-D) is reported to the
 // read it ends only; the end of any other input is final.
-class ByteSource {
+class ByteSource : public LineSource {
 public:
     explicit ByteSource(int fd);  // the descriptor stays open afterwards
     ByteSource(const ByteSource&) = delete;
@@ -28,9 +38,7 @@ public:
     int fd() const { return fd_; }
     bool isTerminal() const { return terminal_; }
 
-    // The next whole line, through its '\n' (or what remains at the end of the
-    // input) replaces `line`. False when the input is at its end.
-    bool takeLine(std::string& line);
+    bool takeLine(std::string& line) override;
     // The next byte (0..255), waiting for it; -1 at the end of the input.
     int takeByte();
     // The next byte if it is there: already read, or readable now on a pipe,
@@ -39,8 +47,13 @@ public:
     // Gives back the byte that the last takeByte/takeByteIfReady returned.
     void putBack();
 
+    // While takeByte waits on a terminal, a byte arriving on `notices` (a
+    // non-blocking descriptor) runs `onNotice`, and the wait goes on.
+    void watch(int notices, std::function<void()> onNotice);
+
 private:
     bool fill();  // one read() into the empty buffer; false when it got nothing
+    void waitForTerminal();
 
     int fd_;
     bool terminal_;
@@ -48,21 +61,23 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    int notices_ = -1;
+    std::function<void()> onNotice_;
 };
 
 // The stream buffer behind std::cin: each underflow takes the next whole line
-// from the byte source, as a terminal hands over a typed line. What a read
+// from the line source, as a terminal hands over a typed line. What a read
 // leaves of that line stays here for the next extraction; once the source is
 // at its end, underflow reports the end (and the stream stays failed).
 class LineInputBuf : public std::streambuf {
 public:
-    explicit LineInputBuf(ByteSource& source);
+    explicit LineInputBuf(LineSource& source);
 
 protected:
     int_type underflow() override;
 
 private:
-    ByteSource& source_;
+    LineSource& source_;
     std::string line_;
 };
 

@@ -139,15 +139,31 @@ int ss3Key(int final)
 bool isFinal(int c) { return c >= 0x40 && c <= 0x7E; }
 
 const int kLoneEsc = -1;
+const int kIntroducerAlone = -2;
 
-// After ESC '[': the scan code of the sequence, or kLoneEsc.
+// The rest of a UTF-8 character whose lead byte came after ESC: an Alt
+// chord with a key of another alphabet is one key, not several.
+void skipContinuationBytes(KeyBytes& bytes, int lead)
+{
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    while (more-- > 0) {
+        const int c = bytes.following();
+        if (c < 0)
+            return;
+        if (c < 0x80 || c > 0xBF) {
+            bytes.putBack();
+            return;
+        }
+    }
+}
+
+// After ESC '[': the scan code of the sequence, or kIntroducerAlone when
+// nothing follows the '['.
 int decodeCsi(KeyBytes& bytes)
 {
     int c = bytes.following();
-    if (c < 0) {
-        bytes.putBack();  // the '[' is a key of its own
-        return kLoneEsc;
-    }
+    if (c < 0)
+        return kIntroducerAlone;
     if (c == '[') {  // Linux console F1..F5
         const int d = bytes.following();
         if (d >= 'A' && d <= 'E')
@@ -175,14 +191,12 @@ int decodeCsi(KeyBytes& bytes)
     return intermediates ? scan::unknown : csiKey(params, c);
 }
 
-// After ESC 'O': the scan code of the sequence, or kLoneEsc.
+// After ESC 'O': the scan code of the sequence, or kIntroducerAlone.
 int decodeSs3(KeyBytes& bytes)
 {
     const int c = bytes.following();
-    if (c < 0) {
-        bytes.putBack();  // the 'O' is a key of its own
-        return kLoneEsc;
-    }
+    if (c < 0)
+        return kIntroducerAlone;
     if (c < 0x20 || c > 0x7E) {
         bytes.putBack();
         return scan::unknown;
@@ -190,19 +204,74 @@ int decodeSs3(KeyBytes& bytes)
     return ss3Key(c);
 }
 
-int decodeEscape(KeyBytes& bytes)
+// The scan code as the PC gives it.
+int pcAltScanCode(int byte)
 {
-    const int c = bytes.following();
-    if (c == '[')
-        return decodeCsi(bytes);
-    if (c == 'O')
-        return decodeSs3(bytes);
-    if (c >= 0)
-        bytes.putBack();
-    return kLoneEsc;
+    static constexpr char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int kRowStarts[] = {16, 30, 44};
+    if (byte >= 'A' && byte <= 'Z')
+        byte += 'a' - 'A';
+    for (int row = 0; row < 3; ++row) {
+        for (int i = 0; kRows[row][i]; ++i) {
+            if (kRows[row][i] == byte)
+                return kRowStarts[row] + i;
+        }
+    }
+    if (byte >= '1' && byte <= '9')
+        return 120 + byte - '1';
+    switch (byte) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case 0x7F:
+    case 0x08: return 14;  // Backspace, as either byte
+    case '\r':
+    case '\n': return 28;  // Enter
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    default: return 0;
+    }
 }
 
 }  // namespace
+
+int altScanCode(int byte)
+{
+    const int code = pcAltScanCode(byte);
+    // Alt+N, Alt+M and Alt+] have the PC scan codes 49, 50 and 27, which
+    // would read as the keys 1, 2 and Esc after the 0.
+    return code == '1' || code == '2' || code == kEscKey ? scan::unknown : code;
+}
+
+int KeyDecoder::decodeEscape(KeyBytes& bytes)
+{
+    const int c = bytes.following();
+    if (c == '[' || c == 'O') {
+        const int code = c == '[' ? decodeCsi(bytes) : decodeSs3(bytes);
+        if (code != kIntroducerAlone)
+            return code;
+        if (altChords_)
+            return altScanCode(c);
+        bytes.putBack();  // the '[' or 'O' is a key of its own
+        return kLoneEsc;
+    }
+    if (c < 0)
+        return kLoneEsc;
+    if (!altChords_ || c == kEscKey) {
+        bytes.putBack();
+        return kLoneEsc;
+    }
+    if (c >= 0xC2 && c <= 0xF4)
+        skipContinuationBytes(bytes, c);
+    return altScanCode(c);
+}
 
 int KeyDecoder::read(KeyBytes& bytes)
 {

@@ -41,18 +41,35 @@ public:
 // modifier parameter such as "1;5" selects the PC code of Ctrl, Alt or Shift
 // with that key where the PC has one); SS3 is ESC 'O' and one byte; the Linux
 // console sends F1-F5 as ESC '[' '[' and a letter. A sequence known to the
-// grammar but naming no key here gives 0 then 0. An ESC that no '[' or 'O'
-// follows at once is the Esc key itself (27), and the byte after it, if any,
-// is the next key. At the end of the input every call gives 27, so that a
-// program waiting for Esc ends.
+// grammar but naming no key here gives 0 then 0. At the end of the input
+// every call gives 27, so that a program waiting for Esc ends.
+//
+// What an ESC followed at once by a byte that starts no sequence means
+// depends on where the bytes come from:
+// - piped: the Esc key itself (27), and the byte is the next key;
+// - typed (altChords): the Alt chord of that key, as one PC key, 0 and the
+//   scan code of the key (see altScanCode); an ESC followed by ESC is still
+//   Esc, and so is an ESC that nothing follows. ESC '[' or ESC 'O' that
+//   nothing follows is Alt+[ or Alt+O.
 class KeyDecoder {
 public:
+    explicit KeyDecoder(bool altChords = false) : altChords_(altChords) {}
+
     int read(KeyBytes& bytes);
     bool hasPending() const { return pending_ >= 0; }
 
 private:
+    int decodeEscape(KeyBytes& bytes);
+
+    bool altChords_;
     int pending_ = -1;  // scan code still to be handed out
 };
+
+// The PC scan code of Alt with the key whose byte a terminal sends after ESC:
+// letters (either case), digits, - = [ ] ; ' ` \ , . /, Backspace and Enter;
+// 0 for any other byte. Alt+N, Alt+M and Alt+] give 0 too: their PC codes
+// (49, 50, 27) would read as the keys 1, 2 and Esc after the 0.
+int altScanCode(int byte);
 
 }  // namespace platform
 

@@ -1,7 +1,5 @@
 #include "keyboard.h"
 
-#include <optional>
-
 namespace platform {
 
 namespace {
@@ -20,22 +18,29 @@ private:
 
 }  // namespace
 
-Keyboard::Keyboard(ByteSource& source, TerminalGuard* terminal)
-    : source_(source), terminal_(terminal && terminal->isTerminal() && source.isTerminal() ? terminal : nullptr)
+int escapeWaitMs(const char* escdelay)
+{
+    if (escdelay == nullptr || *escdelay == '\0')
+        return kDefaultEscapeWaitMs;
+    long value = 0;
+    for (const char* p = escdelay; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return kDefaultEscapeWaitMs;
+        if (value <= kLongestEscapeWaitMs)
+            value = value * 10 + (*p - '0');
+    }
+    return value > kLongestEscapeWaitMs ? kLongestEscapeWaitMs : static_cast<int>(value);
+}
+
+Keyboard::Keyboard(ByteSource& source, int escape_wait_ms)
+    : source_(source), escapeWaitMs_(escape_wait_ms), decoder_(source.isTerminal())
 {
 }
 
 int Keyboard::getch()
 {
-    if (decoder_.hasPending()) {
-        SourceKeyBytes none(source_, 0);
-        return decoder_.read(none);  // the scan code of the last key, no byte read
-    }
-    SourceKeyBytes bytes(source_, kEscapeWaitMs);
-    std::optional<TerminalGuard::KeyMode> key_mode;
-    if (terminal_)
-        key_mode.emplace(*terminal_);
-    return decoder_.read(bytes);
+    SourceKeyBytes bytes(source_, decoder_.hasPending() ? 0 : escapeWaitMs_);
+    return decoder_.read(bytes);  // a pending scan code reads no byte
 }
 
 }  // namespace platform

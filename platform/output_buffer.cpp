@@ -42,13 +42,25 @@ FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
 FdOutputBuf::~FdOutputBuf()
 {
     drain();
-    if (encoder_ && !failed_) {
-        std::string rest;
-        encoder_->finish(rest);
-        send(rest.data(), rest.size());
-    }
+    finishEncoding();
     if (ownsFd_ && fd_ >= 0)
         ::close(fd_);
+}
+
+bool FdOutputBuf::finishEncoding()
+{
+    if (!encoder_ || !encoder_->holdsPartial())
+        return !failed_;
+    std::string rest;
+    encoder_->finish(rest);
+    return send(rest.data(), rest.size());
+}
+
+bool FdOutputBuf::putUnconverted(const char* data, std::size_t size)
+{
+    if (!encoder_)
+        return sputn(data, static_cast<std::streamsize>(size)) == static_cast<std::streamsize>(size);
+    return drain() && finishEncoding() && send(data, size);
 }
 
 FdOutputBuf::int_type FdOutputBuf::overflow(int_type c)
@@ -104,8 +116,12 @@ bool FdOutputBuf::send(const char* data, std::size_t size)
         data = lines_.data();
         size = lines_.size();
     }
-    if (!writeAll(fd_, data, size))
+    if (!writeAll(fd_, data, size)) {
         failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
+    } else if (record_) {
+        record_->append(data, size);
+    }
     return !failed_;
 }
 

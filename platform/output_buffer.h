@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cp866.h"
+#include "screen_record.h"
 
 namespace platform {
 
@@ -33,6 +34,16 @@ public:
     FdOutputBuf& operator=(const FdOutputBuf&) = delete;
 
     bool failed() const { return failed_; }
+    // The errno of the write that failed; 0 while none has.
+    int error() const { return error_; }
+
+    // Every byte written from now on is also appended to `record` (null: no
+    // longer).
+    void recordTo(ScreenRecord* record) { record_ = record; }
+
+    // Writes the bytes as they are, past the character-set conversion: text
+    // that is already in the output's character set (a name the user typed).
+    bool putUnconverted(const char* data, std::size_t size);
 
 protected:
     int_type overflow(int_type c) override;
@@ -41,6 +52,7 @@ protected:
 private:
     bool drain();  // writes out the put area and empties it
     bool send(const char* data, std::size_t size);
+    bool finishEncoding();  // writes a character the text ended inside
 
     int fd_;
     bool ownsFd_;
@@ -51,6 +63,8 @@ private:
     std::string encoded_;   // reused between drains
     std::string lines_;     // reused between drains (CR LF form)
     bool failed_ = false;
+    int error_ = 0;
+    ScreenRecord* record_ = nullptr;
 };
 
 // Writes all of [data, data + size) to fd, retrying after signals and short

@@ -1,8 +1,8 @@
 #include "progress_line.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -14,6 +14,11 @@ namespace {
 
 constexpr auto kQuietTime = std::chrono::milliseconds(1000);
 constexpr auto kRedrawTime = std::chrono::milliseconds(250);
+constexpr char kErase[] = "\r\x1b[K";
+
+// Whether a progress line is on the terminal now, for a signal handler.
+std::atomic<bool> g_lineShown{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void writeAll(const std::string& bytes)
 {
@@ -34,13 +39,7 @@ ProgressLine::ProgressLine(std::string label, std::function<double()> done)
 {
     if (!::isatty(2))
         return;
-    if (isCp866Codeset(nl_langinfo(CODESET))) {
-        std::string converted;
-        Cp866Encoder encoder;
-        encoder.encode(label_.data(), label_.size(), converted);
-        encoder.finish(converted);
-        label_ = converted;
-    }
+    label_ = inScreenCharset(label_);
     ticker_ = std::thread([this] { run(); });
 }
 
@@ -54,8 +53,10 @@ ProgressLine::~ProgressLine()
     }
     wake_.notify_one();
     ticker_.join();
-    if (shown_)
-        writeAll("\r\x1b[K");
+    if (shown_) {
+        g_lineShown = false;
+        writeAll(kErase);
+    }
 }
 
 void ProgressLine::run()
@@ -73,7 +74,16 @@ void ProgressLine::run()
 void ProgressLine::draw(const std::string& text)
 {
     shown_ = true;
+    g_lineShown = true;
     writeAll("\r" + text + "\x1b[K\r");
+}
+
+void eraseProgressLineNow()
+{
+    if (g_lineShown) {
+        const ssize_t ignored = ::write(2, kErase, sizeof kErase - 1);
+        (void)ignored;
+    }
 }
 
 }  // namespace platform

@@ -40,6 +40,11 @@ private:
     std::thread ticker_;
 };
 
+// Erases the progress line if one is shown; async-signal-safe, for a signal
+// that stops or ends the process while the line is on the terminal (it is
+// drawn again by itself when the process goes on).
+void eraseProgressLineNow();
+
 }  // namespace platform
 
 #endif

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "progress_line.h"
 
 namespace platform {
 
@@ -12,10 +15,9 @@ const int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 // Shared with the signal handler, which may run at any moment.
 int g_fd = -1;
-termios g_found{};     // the modes as found
-termios g_keyMode{};   // the modes while a key is read
+termios g_found{};  // the modes as found
+int g_resumeWrite = -1;
 volatile std::sig_atomic_t g_saved = 0;
-volatile std::sig_atomic_t g_inKeyMode = 0;
 
 void onSignal(int sig);
 
@@ -46,9 +48,12 @@ void installHandler(int sig, struct sigaction* previous)
 void onSignal(int sig)
 {
     const int saved_errno = errno;
-    // Outside key mode the terminal is as found; not touching it then keeps a
-    // background process from being stopped by SIGTTOU.
-    if (g_saved && g_inKeyMode)
+    eraseProgressLineNow();
+    // A terminal left as found is not touched: that keeps a background
+    // process from being stopped by SIGTTOU.
+    termios now{};
+    const bool changed = g_saved && tcgetattr(g_fd, &now) == 0 && !sameModes(now, g_found);
+    if (changed)
         tcsetattr(g_fd, TCSANOW, &g_found);
     if (sig == SIGTSTP) {
         struct sigaction stop {};
@@ -61,8 +66,12 @@ void onSignal(int sig)
         sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
         raise(SIGTSTP);  // stops here until SIGCONT
         installHandler(SIGTSTP, nullptr);
-        if (g_saved && g_inKeyMode)
-            tcsetattr(g_fd, TCSANOW, &g_keyMode);
+        if (changed)
+            tcsetattr(g_fd, TCSANOW, &now);
+        if (g_resumeWrite >= 0) {
+            const ssize_t ignored = write(g_resumeWrite, "r", 1);  // a full pipe holds one already
+            (void)ignored;
+        }
     } else {
         raise(sig);
     }
@@ -79,6 +88,12 @@ TerminalGuard::TerminalGuard(int fd) : fd_(fd)
     terminal_ = true;
     g_fd = fd;
     g_found = found;
+    int resume[2];
+    if (::pipe2(resume, O_CLOEXEC | O_NONBLOCK) == 0) {
+        resumeRead_ = resume[0];
+        resumeWrite_ = resume[1];
+        g_resumeWrite = resumeWrite_;
+    }
     g_saved = 1;
     for (int i = 0; i < 5; ++i)
         installHandler(kHandled[i], &previous_[i]);
@@ -94,27 +109,42 @@ TerminalGuard::~TerminalGuard()
     for (int i = 0; i < 5; ++i)
         sigaction(kHandled[i], &previous_[i], nullptr);
     g_saved = 0;
+    g_resumeWrite = -1;
+    if (resumeRead_ >= 0) {
+        ::close(resumeRead_);
+        ::close(resumeWrite_);
+    }
 }
 
 void TerminalGuard::enterKeyMode()
 {
-    if (!terminal_ || tcgetattr(fd_, &before_) != 0)
+    if (!terminal_)
         return;
-    termios raw = before_;
+    termios raw = g_found;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    g_keyMode = raw;
-    g_inKeyMode = 1;
+    inKeyMode_ = true;
     tcsetattr(fd_, TCSANOW, &raw);
 }
 
 void TerminalGuard::leaveKeyMode()
 {
-    if (!terminal_ || !g_inKeyMode)
+    if (!terminal_ || !inKeyMode_)
         return;
-    tcsetattr(fd_, TCSANOW, &before_);
-    g_inKeyMode = 0;
+    tcsetattr(fd_, TCSANOW, &g_found);
+    inKeyMode_ = false;
+}
+
+bool TerminalGuard::takeResumes()
+{
+    if (resumeRead_ < 0)
+        return false;
+    bool resumed = false;
+    char bytes[16];
+    while (::read(resumeRead_, bytes, sizeof bytes) > 0)
+        resumed = true;
+    return resumed;
 }
 
 }  // namespace platform

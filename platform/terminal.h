@@ -1,6 +1,6 @@
-// The terminal on standard input: its modes are saved as found, changed only
-// while one key is read, and put back on every way out of the program,
-// including the signals that end it.
+// The terminal on standard input: its modes are saved as found, put in key
+// mode while the console reads from it, and put back on every way out of the
+// program, including the signals that end it.
 #ifndef PLATFORM_TERMINAL_H
 #define PLATFORM_TERMINAL_H
 
@@ -12,10 +12,12 @@ namespace platform {
 
 // One at a time. On a descriptor that is no terminal it does nothing at all.
 //
-// While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT put the saved modes
-// back (with async-signal-safe calls only) and are raised again with their
-// default action, so the process still ends by that signal. SIGTSTP puts the
-// modes back before the process stops and re-enters key mode when it goes on.
+// While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT erase a progress line
+// that is shown, put the saved modes back (with async-signal-safe calls only)
+// and are raised again with their default action, so the process still ends
+// by that signal. SIGTSTP does the same before the process stops; when it goes
+// on, the modes of the moment it stopped come back and resumeFd() becomes
+// readable, so that whoever waits for input can draw the screen again.
 class TerminalGuard {
 public:
     explicit TerminalGuard(int fd);
@@ -25,27 +27,45 @@ public:
 
     bool isTerminal() const { return terminal_; }
 
-    // Key mode for the read of one key: no line editing (ICANON off), no echo,
-    // each byte delivered at once; the signal keys (ISIG) keep working.
+    // Key mode: no line editing (ICANON off), no echo, each byte delivered at
+    // once; the signal keys (ISIG) keep working. What is typed while nobody
+    // reads waits, unechoed, for the next read.
     void enterKeyMode();
-    void leaveKeyMode();  // back to the modes of before enterKeyMode
+    void leaveKeyMode();  // back to the modes as found
 
-    // Key mode for one scope.
-    class KeyMode {
+    // Readable (one byte per resume) after the process has been stopped and
+    // continued; -1 on no terminal. takeResumes() empties it and says whether
+    // there was a resume.
+    int resumeFd() const { return resumeRead_; }
+    bool takeResumes();
+
+    // The modes as found for one scope (a line typed with the terminal's own
+    // or a line editor's editing), key mode again afterwards if it was on.
+    class LineMode {
     public:
-        explicit KeyMode(TerminalGuard& guard) : guard_(guard) { guard_.enterKeyMode(); }
-        ~KeyMode() { guard_.leaveKeyMode(); }
-        KeyMode(const KeyMode&) = delete;
-        KeyMode& operator=(const KeyMode&) = delete;
+        explicit LineMode(TerminalGuard& guard) : guard_(guard), wasKeyMode_(guard.inKeyMode_)
+        {
+            guard_.leaveKeyMode();
+        }
+        ~LineMode()
+        {
+            if (wasKeyMode_)
+                guard_.enterKeyMode();
+        }
+        LineMode(const LineMode&) = delete;
+        LineMode& operator=(const LineMode&) = delete;
 
     private:
         TerminalGuard& guard_;
+        bool wasKeyMode_;
     };
 
 private:
     int fd_;
     bool terminal_ = false;
-    termios before_{};  // the modes before enterKeyMode
+    bool inKeyMode_ = false;
+    int resumeRead_ = -1;
+    int resumeWrite_ = -1;
     struct sigaction previous_[5]{};
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "screen_lines.h"
 #include "screen_rows.h"
 #include "screens.h"
 #include "tmux_pane.h"
@@ -19,22 +20,6 @@ namespace {
 
 using tmux_pane::show;
 using tmux_pane::TmuxPane;
-using Screen = std::vector<std::string>;
-
-Screen screenLines(const std::string& text)
-{
-    Screen result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-Screen operator+(Screen a, const Screen& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The screen shows `lines` and the program waits for a key.
 testing::AssertionResult waitingWith(TmuxPane& pane, const Screen& lines)

@@ -14,6 +14,7 @@
 
 #include "case_name.h"
 #include "program_runner.h"
+#include "screen_lines.h"
 #include "screens.h"
 #include "tmux_pane.h"
 
@@ -21,21 +22,6 @@ namespace {
 
 using tmux_pane::show;
 using tmux_pane::TmuxPane;
-
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // What a terminal receives for `text`: every line end as CR LF.
 std::string onTerminal(const std::string& text)
@@ -46,14 +32,14 @@ std::string onTerminal(const std::string& text)
     return result;
 }
 
-const std::vector<std::string> kMenu = splitLines(screens::menu);
-const std::vector<std::string> kPrompt = splitLines(screens::prompt);
+const std::vector<std::string> kMenu = screenLines(screens::menu);
+const std::vector<std::string> kPrompt = screenLines(screens::prompt);
 const std::vector<std::string> kExampleShown = {
     screens::field("2.000000") + screens::field("1.000000") + screens::field("3.000000"),
     screens::field("1.000000") + screens::field("3.000000") + screens::field("5.000000"),
 };
-const std::vector<std::string> kExampleSolved = splitLines(screens::solveHeadings) + kExampleShown
-    + splitLines(screens::solutionHeading) + std::vector<std::string>{screens::field("0.800000"), screens::field("1.400000")};
+const std::vector<std::string> kExampleSolved = screenLines(screens::solveHeadings) + kExampleShown
+    + screenLines(screens::solutionHeading) + std::vector<std::string>{screens::field("0.800000"), screens::field("1.400000")};
 const std::string kExampleResult = screens::fileTitle + "\r\n" + screens::fileMatrixHeading + "\r\n"
     + screens::lines({screens::field("2") + screens::field("1") + screens::field("3"),
                       screens::field("1") + screens::field("3") + screens::field("5")},

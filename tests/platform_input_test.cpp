@@ -44,7 +44,7 @@ public:
         source_ = std::make_unique<ByteSource>(fd_);
         lines_ = std::make_unique<LineInputBuf>(*source_);
         cin_ = std::make_unique<std::istream>(lines_.get());
-        keyboard_ = std::make_unique<Keyboard>(*source_, nullptr);
+        keyboard_ = std::make_unique<Keyboard>(*source_, platform::kDefaultEscapeWaitMs);
     }
     ~PipedInput() { ::close(fd_); }
 

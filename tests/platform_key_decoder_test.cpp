@@ -1,4 +1,6 @@
-// The key decoder over byte sequences as terminals send them.
+// The key decoder over byte sequences as terminals send them: piped (ESC and
+// a byte that starts no sequence are two keys) and typed at a terminal (they
+// are one Alt chord, and how long the rest of a sequence may take counts).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +8,7 @@
 
 #include "case_name.h"
 #include "key_decoder.h"
+#include "keyboard.h"
 
 namespace {
 
@@ -132,5 +135,111 @@ const KeyCase kKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, ::testing::ValuesIn(kKeyCases),
                          CaseName());
+
+// Keys typed at a terminal: the bytes of each burst arrive `afterMs` after
+// the burst before, and a byte is "following" when it arrives within the
+// escape wait.
+struct TimedBurst {
+    int afterMs;
+    std::string bytes;
+};
+
+class TypedBytes : public platform::KeyBytes {
+public:
+    TypedBytes(const std::vector<TimedBurst>& bursts, int wait_ms) : waitMs_(wait_ms)
+    {
+        for (const TimedBurst& burst : bursts) {
+            for (std::size_t i = 0; i < burst.bytes.size(); ++i)
+                bytes_.push_back({i == 0 ? burst.afterMs : 0, static_cast<unsigned char>(burst.bytes[i])});
+        }
+    }
+
+    int next() override { return pos_ < bytes_.size() ? bytes_[pos_++].value : -1; }
+    int following() override
+    {
+        return pos_ < bytes_.size() && bytes_[pos_].gapMs <= waitMs_ ? bytes_[pos_++].value : -1;
+    }
+    void putBack() override { --pos_; }
+    bool atEnd() const { return pos_ == bytes_.size(); }
+
+private:
+    struct Byte {
+        int gapMs;  // since the byte before
+        int value;
+    };
+    std::vector<Byte> bytes_;
+    int waitMs_;
+    std::size_t pos_ = 0;
+};
+
+struct TypedKeyCase {
+    const char* name;
+    std::vector<TimedBurst> bursts;
+    std::vector<int> codes;
+    const char* escdelay = nullptr;  // ESCDELAY, unset by default
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedKeyCase& c) { return os << c.name; }
+
+class TypedKeyTest : public ::testing::TestWithParam<TypedKeyCase> {};
+
+TEST_P(TypedKeyTest, GivesThePcCodes)
+{
+    TypedBytes bytes(GetParam().bursts, platform::escapeWaitMs(GetParam().escdelay));
+    KeyDecoder decoder(true);
+    std::vector<int> codes;
+    while (!bytes.atEnd() || decoder.hasPending())
+        codes.push_back(decoder.read(bytes));
+    EXPECT_EQ(codes, GetParam().codes);
+}
+
+const TypedKeyCase kTypedKeyCases[] = {
+    {"AltLetters", {{0, "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1b" "b"}}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 48}},
+    {"AltKeysWithTheCodesOf12Esc", {{0, "\x1bn\x1bM\x1b]"}}, {0, 0, 0, 0, 0, 0}},
+    {"AltUpperCaseIsTheLetter", {{0, "\x1bQ\x1bX"}}, {0, 16, 0, 45}},
+    {"AltDigits", {{0, "\x1b" "1\x1b" "9\x1b" "0"}}, {0, 120, 0, 128, 0, 129}},
+    {"AltMinusEquals", {{0, "\x1b-\x1b="}}, {0, 130, 0, 131}},
+    {"AltBackspace", {{0, "\x1b\x7f\x1b\b"}}, {0, 14, 0, 14}},
+    {"AltEnter", {{0, "\x1b\r\x1b\n"}}, {0, 28, 0, 28}},
+    {"AltPunctuation", {{0, "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b["}},
+     {0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53, 0, 26}},
+    {"AltBracketAlone", {{0, "\x1b["}}, {0, 26}},
+    {"AltOAlone", {{0, "\x1bO"}}, {0, 24}},
+    {"AltOtherCharacter", {{0, "\x1b!\x1b\t"}}, {0, 0, 0, 0}},
+    {"AltCyrillicLetterIsOneKey", {{0, "\x1b\xd0\xb9q"}}, {0, 0, 'q'}},
+    {"EscEscIsTwoEscKeys", {{0, "\x1b\x1b"}}, {27, 27}},
+    {"EscEscThenArrow", {{0, "\x1b\x1b[A"}}, {27, 0, 72}},
+    {"LoneEsc", {{0, "\x1b"}}, {27}},
+    {"EscThenKeyAfterTheWait", {{0, "\x1b"}, {400, "1"}}, {27, '1'}},
+    {"SequencesStayKeys", {{0, "\x1b[A\x1bOP\x1b[1;5D"}}, {0, 72, 0, 59, 0, 115}},
+    {"SplitSequenceWithinTheWait", {{0, "\x1b"}, {60, "[A"}}, {0, 72}},
+    {"SplitInThreePieces", {{0, "\x1b"}, {60, "["}, {60, "A"}}, {0, 72}},
+    {"SplitSequenceShorterEscdelay", {{0, "\x1b"}, {60, "[A"}}, {27, '[', 'A'}, "25"},
+    {"SplitSequenceLongerEscdelay", {{0, "\x1b"}, {400, "[A"}}, {0, 72}, "500"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedKeyTest, ::testing::ValuesIn(kTypedKeyCases), CaseName());
+
+struct EscapeWaitCase {
+    const char* escdelay;
+    int ms;
+};
+
+TEST(EscapeWaitTest, FollowsEscdelay)
+{
+    const EscapeWaitCase cases[] = {
+        {nullptr, platform::kDefaultEscapeWaitMs},
+        {"", platform::kDefaultEscapeWaitMs},
+        {"abc", platform::kDefaultEscapeWaitMs},
+        {"-5", platform::kDefaultEscapeWaitMs},
+        {"25ms", platform::kDefaultEscapeWaitMs},
+        {"0", 0},
+        {"25", 25},
+        {"1000", 1000},
+        {"99999999999999999999", platform::kLongestEscapeWaitMs},
+    };
+    for (const EscapeWaitCase& c : cases)
+        EXPECT_EQ(platform::escapeWaitMs(c.escdelay), c.ms) << (c.escdelay ? c.escdelay : "unset");
+}
 
 }  // namespace

@@ -44,20 +44,6 @@ std::string firstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The state letter of /proc/<pid>/stat ('S' while blocked in a read).
-char processState(int pid)
-{
-    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end_of_name = stat.rfind(')');
-    return end_of_name != std::string::npos && end_of_name + 2 < stat.size() ? stat[end_of_name + 2] : '?';
-}
-
 // The read system calls a process has made (the count grows when a read
 // returns); -1 when it cannot be told.
 long long readCalls(int pid)
@@ -90,6 +76,19 @@ bool release(const fs::path& fifo)
 }
 
 }  // namespace
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+char processState(int pid)
+{
+    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end_of_name = stat.rfind(')');
+    return end_of_name != std::string::npos && end_of_name + 2 < stat.size() ? stat[end_of_name + 2] : '?';
+}
 
 bool haveTmux()
 {
@@ -273,6 +272,8 @@ bool TmuxPane::waitForEnd() const
 
 int TmuxPane::programPid() const
 {
+    if (child_ > 0)
+        return child_;
     const std::string text = fileText(control_ / "pid");
     return text.empty() ? 0 : std::atoi(text.c_str());
 }

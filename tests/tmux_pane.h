@@ -18,6 +18,13 @@ bool haveTmux();
 // `s` as one word for sh.
 std::string quoted(const std::string& s);
 
+// The bytes of a file ("" when it cannot be read).
+std::string fileText(const std::filesystem::path& path);
+
+// The state letter of /proc/<pid>/stat ('S' while blocked in a read, 'T'
+// while stopped).
+char processState(int pid);
+
 // A screen as text, one line per line, for failure messages.
 std::string show(const std::vector<std::string>& screen);
 
@@ -69,6 +76,9 @@ public:
 
     // The program's process id (0 until it has started).
     int programPid() const;
+    // From now on the program is `pid`, a child of the command (which is then
+    // a shell that runs the program as a job of its own).
+    void followChild(int pid) { child_ = pid; }
     // Every byte the pane has shown so far, escape sequences and CR LF
     // included, from "text-before-the-program" on.
     std::string output() const;
@@ -81,7 +91,8 @@ private:
     std::string socketPath_;
     std::filesystem::path control_;  // the script and what it records
     int tty_ = -1;                   // the pane's terminal, to read its modes
-    long long readsBeforeInput_ = -1;  // the program's read calls when input was sent, -1: none pending
+    long long readsBeforeInput_ = -1;
+    int child_ = 0;  // the program's read calls when input was sent, -1: none pending
 
     void noteInput();
 };

@@ -1,0 +1,42 @@
+// The typed line on a terminal, edited with libedit (BSD licence) as on a
+// command line: cursor keys, Home/End, Delete and Backspace, Ctrl-U/Ctrl-W,
+// Up/Down through the lines typed earlier in this run (kept in memory only)
+// and Tab completion of file names.
+#ifndef PLATFORM_LINE_EDITOR_H
+#define PLATFORM_LINE_EDITOR_H
+
+#include <memory>
+#include <string>
+
+#include "input_source.h"
+
+namespace platform {
+
+// Reads its keys from `source` (a terminal), so that keys typed ahead and
+// bytes given back by the key reader come first, and draws the line on
+// standard output. The terminal must be in its modes as found while a line
+// is read (libedit sets its own from them and puts them back).
+class LineEditor {
+public:
+    explicit LineEditor(ByteSource& source);
+    ~LineEditor();
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+
+    // The line as typed, byte for byte, with its '\n'; false at the end of
+    // the input (Ctrl-D on an empty line).
+    bool readLine(std::string& line);
+
+    // Draws the line being typed again, where the cursor is (the screen
+    // around it has just been drawn again); nothing outside readLine.
+    void redraw();
+
+    struct Parts;  // libedit's state
+
+private:
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,31 @@
+#include "typed_lines.h"
+
+namespace platform {
+
+TypedLines::TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record)
+    : source_(source), terminal_(terminal), record_(record)
+{
+}
+
+bool TypedLines::takeLine(std::string& line)
+{
+    if (!source_.isTerminal() || !terminal_.isTerminal())
+        return source_.takeLine(line);
+    TerminalGuard::LineMode line_mode(terminal_);
+    if (!record_)
+        return source_.takeLine(line);
+    if (!editor_)
+        editor_ = std::make_unique<LineEditor>(source_);
+    if (!editor_->readLine(line))
+        return false;
+    record_->append(line.data(), line.size());
+    return true;
+}
+
+void TypedLines::redraw()
+{
+    if (editor_)
+        editor_->redraw();
+}
+
+}  // namespace platform

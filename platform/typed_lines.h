@@ -1,0 +1,36 @@
+// Where the lines behind std::cin come from: typed with the line editor on a
+// terminal that also shows the screen, typed with the terminal's own line
+// editing on a terminal that does not, and as they come from any other input.
+#ifndef PLATFORM_TYPED_LINES_H
+#define PLATFORM_TYPED_LINES_H
+
+#include <memory>
+#include <string>
+
+#include "input_source.h"
+#include "line_editor.h"
+#include "screen_record.h"
+#include "terminal.h"
+
+namespace platform {
+
+class TypedLines : public LineSource {
+public:
+    // record: where a finished line typed with the editor goes, as it is
+    // shown (null: the screen is no terminal, and no editor is used).
+    TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record);
+
+    bool takeLine(std::string& line) override;
+    // The line being typed, after the screen has been drawn again.
+    void redraw();
+
+private:
+    ByteSource& source_;
+    TerminalGuard& terminal_;
+    ScreenRecord* record_;
+    std::unique_ptr<LineEditor> editor_;  // made at the first line typed
+};
+
+}  // namespace platform
+
+#endif
