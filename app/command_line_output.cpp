@@ -4,7 +4,6 @@
 #include <clocale>
 #include <string>
 
-#include <langinfo.h>
 
 #include "cp866.h"
 #include "output_buffer.h"
@@ -18,7 +17,7 @@ bool g_cp866 = false;
 void useLocaleCharset()
 {
     std::setlocale(LC_CTYPE, "");
-    g_cp866 = platform::isCp866Codeset(nl_langinfo(CODESET));
+    g_cp866 = platform::screenIsCp866();
 }
 
 int writeText(int fd, std::string_view text)

@@ -19,8 +19,7 @@ namespace {
 
 using platform::clrscr;
 using platform::getch;
-
-const char kEsc = 27;
+using platform::kEscKey;
 
 void showMenu()
 {
@@ -97,8 +96,8 @@ int runMenu()
         char ch;
         do
             ch = static_cast<char>(getch());
-        while (ch != '1' && ch != '2' && ch != kEsc);
-        if (ch == kEsc)
+        while (ch != '1' && ch != '2' && ch != kEscKey);
+        if (ch == kEscKey)
             break;
         if (ch == '1')
             loadSystem(a_b);

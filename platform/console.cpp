@@ -6,7 +6,6 @@
 #include <iostream>
 #include <string>
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include "cp866.h"
@@ -25,7 +24,7 @@ OutputOptions screenOptions()
 {
     std::setlocale(LC_CTYPE, "");
     OutputOptions options;
-    options.cp866 = isCp866Codeset(nl_langinfo(CODESET));
+    options.cp866 = screenIsCp866();
     return options;
 }
 

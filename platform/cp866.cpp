@@ -68,9 +68,14 @@ bool isCp866Codeset(std::string_view codeset)
     return name == "CP866" || name == "IBM866" || name == "CSIBM866" || name == "866";
 }
 
+bool screenIsCp866()
+{
+    return isCp866Codeset(nl_langinfo(CODESET));
+}
+
 std::string inScreenCharset(const std::string& utf8)
 {
-    if (!isCp866Codeset(nl_langinfo(CODESET)))
+    if (!screenIsCp866())
         return utf8;
     std::string converted;
     Cp866Encoder encoder;

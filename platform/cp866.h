@@ -16,6 +16,10 @@ namespace platform {
 // is code page 866: "CP866", "IBM866", "IBM-866", "csIBM866", "866".
 bool isCp866Codeset(std::string_view codeset);
 
+// True when the locale's character set (LC_CTYPE, already taken from the
+// environment) is code page 866, so that the screen gets CP866.
+bool screenIsCp866();
+
 // `utf8` in the character set of the screen: as it is, or as code page 866
 // when the locale's character set (LC_CTYPE, already taken from the
 // environment) is CP866.

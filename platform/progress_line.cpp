@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "cp866.h"
+#include "output_buffer.h"
 
 namespace platform {
 
@@ -20,15 +21,9 @@ constexpr char kErase[] = "\r\x1b[K";
 std::atomic<bool> g_lineShown{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void writeAll(const std::string& bytes)
+void writeToStandardError(const std::string& bytes)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(2, bytes.data() + written, bytes.size() - written);
-        if (n <= 0)
-            return;
-        written += static_cast<std::size_t>(n);
-    }
+    writeAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ ProgressLine::~ProgressLine()
     ticker_.join();
     if (shown_) {
         g_lineShown = false;
-        writeAll(kErase);
+        writeToStandardError(kErase);
     }
 }
 
@@ -75,7 +70,7 @@ void ProgressLine::draw(const std::string& text)
 {
     shown_ = true;
     g_lineShown = true;
-    writeAll("\r" + text + "\x1b[K\r");
+    writeToStandardError("\r" + text + "\x1b[K\r");
 }
 
 void eraseProgressLineNow()
