@@ -46,6 +46,12 @@ inline int nextSeats(int seats, int max_seats, int p, double waiting, double tot
     return seats;
 }
 
+// A wait condition: `count` has reached `value` (what it counts is done).
+inline auto reaches(const std::atomic<int>& count, int value)
+{
+    return [&count, value] { return count.load(std::memory_order_acquire) >= value; };
+}
+
 // One thread's seat at one panel.
 class PanelSeat {
 public:
@@ -162,11 +168,6 @@ private:
         std::atomic<int> tiles_done{0};
         int seats = 1;  // set before the panel starts
     };
-
-    static auto reaches(const std::atomic<int>& count, int value)
-    {
-        return [&count, value] { return count.load(std::memory_order_acquire) >= value; };
-    }
 
     void waitForPanel(int p) { spinUntil(reaches(counters_[p].seats_done, counters_[p].seats)); }
 
