@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include <omp.h>
@@ -16,6 +19,7 @@
 #include "matrix6.h"
 #include "result_file.h"
 #include "singular_column.h"
+#include "solution_accuracy.h"
 #include "solution_text.h"
 #include "strict_data_file.h"
 #include "text_file.h"
@@ -59,19 +63,40 @@ private:
     std::streambuf* previous_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // One solve: read, solve, write; each step says whether the run goes on.
+// With --report or --refine, A is factored once by LAPACK after the solver,
+// and the report and refinement share the factors. The exit status is the
+// menu's solver's alone: the report's singular warning does not change it.
 class SolveRun {
 public:
     explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
 
     int run()
     {
+        Clock::time_point start = Clock::now();
         if (!read())
             return kRefused;
+        times_.read = secondsSince(start);
+        start = Clock::now();
         solve();
+        if (options_.refine)
+            refine();
+        times_.solve = secondsSince(start);
+        start = Clock::now();
         bool written = writeSolution();
+        // The result file is menu item 2's, refined or not.
         if (options_.output)
             written = writeResultFile(*options_.output) && written;
+        times_.write = secondsSince(start);
+        if (options_.report)
+            writeReport();
         if (!written)
             return kWriteFailed;
         return g_singular.load() ? kSolvedSingular : kSolved;
@@ -108,11 +133,30 @@ private:
         setSingularColumnReporter(reportColumnOnStandardError);
         x_ = linearSolveGaussColLead(a, b);
         setSingularColumnReporter(nullptr);
+        if (options_.report || options_.refine)
+            accuracy_.emplace(a, b);
+    }
+
+    void refine()
+    {
+        refinement_ = accuracy_->refine(x_);
+        refined_x_ = columnMatrix(refinement_->x);
+    }
+
+    // The solution that standard output gets: the refined one when asked for.
+    TMatrix<double>& printedSolution() { return refinement_ ? refined_x_ : x_; }
+
+    void writeReport()
+    {
+        std::ostringstream report;
+        writeAccuracyReport(report, accuracy_->figures(printedSolution()), times_,
+                            refinement_ ? &*refinement_ : nullptr);
+        writeText(kStandardError, report.str());
     }
 
     bool writeSolution()
     {
-        if (const int reason = writeText(kStandardOutput, solutionText(x_, options_.format))) {
+        if (const int reason = writeText(kStandardOutput, solutionText(printedSolution(), options_.format))) {
             complain(std::string("не могу записать решение: ") + std::strerror(reason));
             return false;
         }
@@ -139,7 +183,11 @@ private:
 
     const CommandLineOptions& options_;
     TMatrix<double> a_b_;
-    TMatrix<double> x_;
+    TMatrix<double> x_;  // menu item 2's solution
+    std::optional<SolutionAccuracy> accuracy_;
+    std::optional<Refinement> refinement_;
+    TMatrix<double> refined_x_;
+    ReportTimes times_;
 };
 
 }  // namespace
