@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <optional>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include <omp.h>
 
+#include "accuracy_module.h"
 #include "command_line_options.h"
 #include "command_line_output.h"
 #include "gaussco1.h"
@@ -19,7 +19,6 @@
 #include "matrix6.h"
 #include "result_file.h"
 #include "singular_column.h"
-#include "solution_accuracy.h"
 #include "solution_text.h"
 #include "strict_data_file.h"
 #include "text_file.h"
@@ -80,29 +79,41 @@ public:
 
     int run()
     {
+        if ((options_.report || options_.refine) && !loadAccuracy())
+            return kRefused;
         Clock::time_point start = Clock::now();
         if (!read())
             return kRefused;
-        times_.read = secondsSince(start);
+        read_seconds_ = secondsSince(start);
         start = Clock::now();
         solve();
         if (options_.refine)
             refine();
-        times_.solve = secondsSince(start);
+        solve_seconds_ = secondsSince(start);
         start = Clock::now();
         bool written = writeSolution();
         // The result file is menu item 2's, refined or not.
         if (options_.output)
             written = writeResultFile(*options_.output) && written;
-        times_.write = secondsSince(start);
+        write_seconds_ = secondsSince(start);
         if (options_.report)
-            writeReport();
+            writeText(kStandardError, accuracy_->report(printedSolution(), read_seconds_, solve_seconds_,
+                                                        write_seconds_));
         if (!written)
             return kWriteFailed;
         return g_singular.load() ? kSolvedSingular : kSolved;
     }
 
 private:
+    bool loadAccuracy()
+    {
+        std::string error;
+        accuracy_ = loadAccuracyModule(error);
+        if (!accuracy_)
+            complain("не могу загрузить модуль точности: " + error);
+        return accuracy_ != nullptr;
+    }
+
     bool read()
     {
         const std::string& name = options_.file;
@@ -133,26 +144,14 @@ private:
         setSingularColumnReporter(reportColumnOnStandardError);
         x_ = linearSolveGaussColLead(a, b);
         setSingularColumnReporter(nullptr);
-        if (options_.report || options_.refine)
-            accuracy_.emplace(a, b);
+        if (accuracy_)
+            accuracy_->factor(a, b);
     }
 
-    void refine()
-    {
-        refinement_ = accuracy_->refine(x_);
-        refined_x_ = columnMatrix(refinement_->x);
-    }
+    void refine() { refined_x_ = accuracy_->refine(x_); }
 
     // The solution that standard output gets: the refined one when asked for.
-    TMatrix<double>& printedSolution() { return refinement_ ? refined_x_ : x_; }
-
-    void writeReport()
-    {
-        std::ostringstream report;
-        writeAccuracyReport(report, accuracy_->figures(printedSolution()), times_,
-                            refinement_ ? &*refinement_ : nullptr);
-        writeText(kStandardError, report.str());
-    }
+    TMatrix<double>& printedSolution() { return options_.refine ? refined_x_ : x_; }
 
     bool writeSolution()
     {
@@ -184,10 +183,11 @@ private:
     const CommandLineOptions& options_;
     TMatrix<double> a_b_;
     TMatrix<double> x_;  // menu item 2's solution
-    std::optional<SolutionAccuracy> accuracy_;
-    std::optional<Refinement> refinement_;
+    std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report or --refine
     TMatrix<double> refined_x_;
-    ReportTimes times_;
+    double read_seconds_ = 0.0;
+    double solve_seconds_ = 0.0;
+    double write_seconds_ = 0.0;
 };
 
 }  // namespace

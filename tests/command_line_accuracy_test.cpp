@@ -183,4 +183,28 @@ TEST(AccuracyResultFile, RefinedRunWritesTheMenusResult)
     }
 }
 
+// A program without its accuracy module refuses --report and --refine
+// before reading anything, and still solves without them.
+TEST(AccuracyModule, MissingModuleIsRefused)
+{
+    TempDir dir;
+    const std::filesystem::path program = dir.path() / "gaussco1";
+    std::filesystem::copy_file(GAUSSCO1_PROGRAM, program);
+    dir.write("sys.txt", kDiagonal);
+    for (const char* option : {"--report", "--refine"}) {
+        ProgramOptions options;
+        options.args = {option, "sys.txt"};
+        options.errorFile = (dir.path() / "stderr.out").string();
+        options.closeStdin = true;
+        const ProgramRun run = runProgram(program.string(), dir.path(), "", options);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.screen, "");
+        EXPECT_EQ(dir.read("stderr.out"), "gaussco1: не могу загрузить модуль точности: нет libgaussco1_accuracy.so\n");
+    }
+    ProgramOptions plain;
+    plain.args = {"sys.txt"};
+    plain.closeStdin = true;
+    EXPECT_EQ(runProgram(program.string(), dir.path(), "", plain).screen, "1\n-0.125\n6\n");
+}
+
 }  // namespace
