@@ -4,10 +4,11 @@
 // result file of -o, which stays menu item 2's whatever --refine does.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "program_runner.h"
@@ -156,18 +157,36 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReportAndRefinement, Accuracy, testing::ValuesIn(kCases), caseName);
 
+// Whether value is a whole number as the report writes it: a plain decimal or
+// a scientific one, or inf or nan.
+bool isFigure(const std::string& value)
+{
+    if (value == "inf" || value == "nan")
+        return true;
+    double number = 0.0;
+    const char* end = value.data() + value.size();
+    const auto result = std::from_chars(value.data(), end, number);
+    return !value.empty() && value[0] != '+' && result.ec == std::errc() && result.ptr == end;
+}
+
 // Every line of the report is "label: value", the value a plain decimal or a
 // scientific number (or inf, nan), so that a script can pick it out; only
-// refinement's start is named in words.
+// refinement's start is named in words. The times have three places.
 TEST(AccuracyReport, EveryLineIsALabelAndANumber)
 {
     const Outcome outcome = solve(kPascal, {"--refine", "--report"});
-    const std::regex figure("[^:]+: (-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?|inf|nan|решение программы|решение LAPACK)");
     const std::vector<std::string> lines = linesOf(outcome.errors);
     ASSERT_GE(lines.size(), 10u);
-    for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, figure)) << line;
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("время чтения, с: [0-9]+\\.[0-9]{3}"))) << lines[1];
+    for (const std::string& line : lines) {
+        const std::size_t colon = line.rfind(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string value = line.substr(colon + 2);
+        EXPECT_TRUE(isFigure(value) || value == "решение программы" || value == "решение LAPACK") << line;
+    }
+    for (std::size_t k = 1; k <= 3; k++) {
+        const std::string& time = lines[k];
+        EXPECT_EQ(time.size() - time.rfind('.'), 4u) << time;
+    }
 }
 
 // With --refine, -o still writes menu item 2's result file, byte for byte
