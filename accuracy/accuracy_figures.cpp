@@ -7,19 +7,6 @@
 
 namespace {
 
-double maxRowSum(const DenseSystem& system)
-{
-    double norm = 0.0;
-    for (int i = 0; i < system.n; i++) {
-        const double* row = system.row(i);
-        double sum = 0.0;
-        for (int j = 0; j < system.n; j++)
-            sum += std::fabs(row[j]);
-        norm = std::fmax(norm, sum);
-    }
-    return norm;
-}
-
 double scaledResidual(const DenseSystem& system, const std::vector<double>& r, const std::vector<double>& x)
 {
     const double r_norm = maxNorm(r);

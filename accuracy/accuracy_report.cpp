@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,12 @@ std::string scientific(double value) { return number(value, std::chars_format::s
 void line(std::ostream& out, const std::string& label, const std::string& value)
 {
     out << label << ": " << value << std::endl;
+}
+
+void writeCorrections(std::ostream& out, const std::string& label, const std::vector<double>& corrections)
+{
+    for (std::size_t step = 0; step < corrections.size(); step++)
+        line(out, label + std::to_string(step + 1) + ", поправка", scientific(corrections[step]));
 }
 
 void writeSingularWarning(std::ostream& out, const AccuracyFigures& figures)
@@ -51,9 +58,8 @@ void writeAccuracyReport(std::ostream& out, const AccuracyFigures& figures, cons
     if (refinement != nullptr) {
         line(out, "уточнение, начальное приближение",
              refinement->started_from_lapack ? "решение LAPACK" : "решение программы");
-        for (std::size_t step = 0; step < refinement->corrections.size(); step++)
-            line(out, "уточнение, шаг " + std::to_string(step + 1) + ", поправка",
-                 scientific(refinement->corrections[step]));
+        writeCorrections(out, "уточнение, шаг ", refinement->corrections);
+        writeCorrections(out, "уточнение по QR, шаг ", refinement->qr_corrections);
     }
     if (figures.singular())
         writeSingularWarning(out, figures);

@@ -1,5 +1,6 @@
 #include "dense_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -49,4 +50,32 @@ bool allFinite(const std::vector<double>& v)
         if (!std::isfinite(value))
             return false;
     return true;
+}
+
+// Transposed in tiles, so that both sides stay in cache.
+std::vector<double> columnMajor(const DenseSystem& system)
+{
+    const int n = system.n;
+    const int tile = 64;
+    std::vector<double> out(static_cast<std::size_t>(n) * n);
+#pragma omp parallel for schedule(static)
+    for (int j0 = 0; j0 < n; j0 += tile)
+        for (int i0 = 0; i0 < n; i0 += tile)
+            for (int j = j0; j < std::min(j0 + tile, n); j++)
+                for (int i = i0; i < std::min(i0 + tile, n); i++)
+                    out[static_cast<std::size_t>(j) * n + i] = system.at(i, j);
+    return out;
+}
+
+double maxRowSum(const DenseSystem& system)
+{
+    double norm = 0.0;
+    for (int i = 0; i < system.n; i++) {
+        const double* row = system.row(i);
+        double sum = 0.0;
+        for (int j = 0; j < system.n; j++)
+            sum += std::fabs(row[j]);
+        norm = std::fmax(norm, sum);
+    }
+    return norm;
 }

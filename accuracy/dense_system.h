@@ -30,4 +30,9 @@ TMatrix<double> columnMatrix(const std::vector<double>& values);
 double maxNorm(const std::vector<double>& v);
 bool allFinite(const std::vector<double>& v);
 
+// A as LAPACK takes it: column-major, n x n.
+std::vector<double> columnMajor(const DenseSystem& system);
+// ||A||_inf.
+double maxRowSum(const DenseSystem& system);
+
 #endif

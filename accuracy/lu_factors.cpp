@@ -5,22 +5,6 @@
 
 namespace {
 
-// The column-major copy of a row-major n x n matrix, transposed in tiles so
-// that both sides stay in cache.
-std::vector<double> columnMajor(const DenseSystem& system)
-{
-    const int n = system.n;
-    const int tile = 64;
-    std::vector<double> out(static_cast<std::size_t>(n) * n);
-#pragma omp parallel for schedule(static)
-    for (int j0 = 0; j0 < n; j0 += tile)
-        for (int i0 = 0; i0 < n; i0 += tile)
-            for (int j = j0; j < std::min(j0 + tile, n); j++)
-                for (int i = i0; i < std::min(i0 + tile, n); i++)
-                    out[static_cast<std::size_t>(j) * n + i] = system.at(i, j);
-    return out;
-}
-
 double maxColumnSum(const DenseSystem& system)
 {
     std::vector<double> sums(static_cast<std::size_t>(system.n), 0.0);

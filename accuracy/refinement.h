@@ -18,10 +18,18 @@ struct Refinement {
     // start's first; each but the last was applied to give the next iterate.
     // Empty when there was nothing to refine.
     std::vector<double> corrections;
+    // The same on QR's factors, where refinement on LU's did not converge;
+    // else empty.
+    std::vector<double> qr_corrections;
 };
 
-// At most this many residuals and corrections are computed.
+// At most this many residuals and corrections are computed, on each of the
+// two factorisations.
 constexpr int kMaxRefinementSteps = 10;
+
+// Refinement on LU's factors has converged when its best correction is at
+// most this relative to ||x||, and its scaled residual is accepted.
+constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 
 // Starts from program_x, or from LAPACK's own solution with the same factors
 // where program_x is not finite or has the larger correction; then repeats
@@ -33,6 +41,11 @@ constexpr int kMaxRefinementSteps = 10;
 // ill-conditioned A an iterate whose error lies along A's small singular
 // directions has the smaller residual and yet the larger error, while the
 // correction estimates the error itself.
+//
+// Where that has not converged (see kConvergedCorrection), the same again on
+// LAPACK's QR factors of A, from the best LU iterate or QR's own solution,
+// whichever QR's correction finds better: LU's factors of a matrix with
+// large growth can be too poor to converge on, QR's cannot.
 //
 // With an exactly zero pivot there is nothing to solve with, and program_x
 // comes back as it is.

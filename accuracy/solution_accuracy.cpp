@@ -1,13 +1,23 @@
 #include "solution_accuracy.h"
 
-SolutionAccuracy::SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b) : system(a, b), factors(system) {}
+#include "lapack_threads.h"
+
+SolutionAccuracy::SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b)
+    : system(a, b), factors([this] {
+          LapackThreads threads;
+          return LuFactors(system);
+      }())
+{
+}
 
 AccuracyFigures SolutionAccuracy::figures(TMatrix<double>& x)
 {
+    LapackThreads threads;
     return accuracyFigures(system, factors, columnValues(x));
 }
 
 Refinement SolutionAccuracy::refine(TMatrix<double>& x)
 {
+    LapackThreads threads;
     return refineSolution(system, factors, columnValues(x));
 }

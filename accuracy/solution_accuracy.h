@@ -1,5 +1,6 @@
 // What the command line calls: the system copied and factored once, then the
-// report's figures and refinement on the same factors.
+// report's figures and refinement on the same factors; LAPACK and the
+// residuals on half the caller's OpenMP threads (lapack_threads.h).
 //
 //     SolutionAccuracy accuracy(a, b);             // dgetrf, once
 //     TMatrix<double> x = linearSolveGaussColLead(a, b);

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <omp.h>
 
+#include "accuracy_module.h"
 #include "command_line_options.h"
 #include "command_line_output.h"
 #include "gaussco1.h"
@@ -59,25 +62,58 @@ private:
     std::streambuf* previous_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // One solve: read, solve, write; each step says whether the run goes on.
+// With --report or --refine, A is factored once by LAPACK after the solver,
+// and the report and refinement share the factors. The exit status is the
+// menu's solver's alone: the report's singular warning does not change it.
 class SolveRun {
 public:
     explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
 
     int run()
     {
+        if ((options_.report || options_.refine) && !loadAccuracy())
+            return kRefused;
+        Clock::time_point start = Clock::now();
         if (!read())
             return kRefused;
+        read_seconds_ = secondsSince(start);
+        start = Clock::now();
         solve();
+        if (options_.refine)
+            refine();
+        solve_seconds_ = secondsSince(start);
+        start = Clock::now();
         bool written = writeSolution();
+        // The result file is menu item 2's, refined or not.
         if (options_.output)
             written = writeResultFile(*options_.output) && written;
+        write_seconds_ = secondsSince(start);
+        if (options_.report)
+            writeText(kStandardError, accuracy_->report(printedSolution(), read_seconds_, solve_seconds_,
+                                                        write_seconds_));
         if (!written)
             return kWriteFailed;
         return g_singular.load() ? kSolvedSingular : kSolved;
     }
 
 private:
+    bool loadAccuracy()
+    {
+        std::string error;
+        accuracy_ = loadAccuracyModule(error);
+        if (!accuracy_)
+            complain("не могу загрузить модуль точности: " + error);
+        return accuracy_ != nullptr;
+    }
+
     bool read()
     {
         const std::string& name = options_.file;
@@ -108,11 +144,18 @@ private:
         setSingularColumnReporter(reportColumnOnStandardError);
         x_ = linearSolveGaussColLead(a, b);
         setSingularColumnReporter(nullptr);
+        if (accuracy_)
+            accuracy_->factor(a, b);
     }
+
+    void refine() { refined_x_ = accuracy_->refine(x_); }
+
+    // The solution that standard output gets: the refined one when asked for.
+    TMatrix<double>& printedSolution() { return options_.refine ? refined_x_ : x_; }
 
     bool writeSolution()
     {
-        if (const int reason = writeText(kStandardOutput, solutionText(x_, options_.format))) {
+        if (const int reason = writeText(kStandardOutput, solutionText(printedSolution(), options_.format))) {
             complain(std::string("не могу записать решение: ") + std::strerror(reason));
             return false;
         }
@@ -139,7 +182,12 @@ private:
 
     const CommandLineOptions& options_;
     TMatrix<double> a_b_;
-    TMatrix<double> x_;
+    TMatrix<double> x_;  // menu item 2's solution
+    std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report or --refine
+    TMatrix<double> refined_x_;
+    double read_seconds_ = 0.0;
+    double solve_seconds_ = 0.0;
+    double write_seconds_ = 0.0;
 };
 
 }  // namespace

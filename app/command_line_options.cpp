@@ -8,7 +8,7 @@
 
 namespace {
 
-enum LongOnly { kVersion = 256 };
+enum LongOnly { kVersion = 256, kReport, kRefine };
 
 const option kLongOptions[] = {
     {"format", required_argument, nullptr, 'f'},
@@ -16,6 +16,8 @@ const option kLongOptions[] = {
     {"threads", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"report", no_argument, nullptr, kReport},
+    {"refine", no_argument, nullptr, kRefine},
     {nullptr, 0, nullptr, 0},
 };
 // The leading colon: a missing value comes back as ':'.
@@ -78,6 +80,12 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
         case 'h':
             parsed.action = ParsedCommandLine::Action::Help;
             return parsed;
+        case kReport:
+            options.report = true;
+            break;
+        case kRefine:
+            options.refine = true;
+            break;
         case kVersion:
             parsed.action = ParsedCommandLine::Action::Version;
             return parsed;
@@ -115,13 +123,23 @@ std::string helpText()
            "                        или hex (шестнадцатеричная, как %a)\n"
            "  -o, --output=ФАЙЛ     записать и файл результата, как пункт 2 меню\n"
            "                        записывает \"result.txt\"\n"
-           "  -j, --threads=N       число потоков (по умолчанию OMP_NUM_THREADS или все)\n"
+           "  -j, --threads=N       число потоков (по умолчанию OMP_NUM_THREADS или все;\n"
+           "                        для работы LAPACK при --report и --refine - половина)\n"
+           "      --report          после решения вывести в стандартный поток ошибок\n"
+           "                        отчёт о точности: n, время, невязку, обратную\n"
+           "                        погрешность, оценку числа обусловленности и прямой\n"
+           "                        погрешности, предупреждения\n"
+           "      --refine          уточнить решение итерациями с невязкой в удвоенной\n"
+           "                        точности и вывести уточнённое; его биты уже не те,\n"
+           "                        что у решения пункта 2 меню (файл -o по-прежнему\n"
+           "                        содержит решение меню)\n"
            "  -h, --help            показать эту справку и выйти\n"
            "      --version         показать версию и выйти\n"
            "\n"
            "Код завершения: 0 - решено; 1 - ошибка в параметрах, файл не открыть или\n"
            "прочитать, файл отвергнут; 2 - решено, но в каком-то столбце нет годного\n"
-           "ведущего элемента; 3 - решение или файл результата не записать.\n";
+           "ведущего элемента (и с --refine); 3 - решение или файл результата не\n"
+           "записать. Предупреждения отчёта --report код не меняют.\n";
 }
 
 std::string versionText()

@@ -18,6 +18,8 @@ struct CommandLineOptions {
     SolutionFormat format = SolutionFormat::Shortest;
     std::optional<std::string> output;  // -o: the result file, as menu item 2 writes it
     std::optional<int> threads;         // -j: else OpenMP's own default
+    bool report = false;                // --report: how good the solution is, on standard error
+    bool refine = false;                // --refine: print the refined solution instead of the menu's
     std::string file;                   // "-" is standard input
 };
 

@@ -1,7 +1,9 @@
 // The whole program on a random system: load it (menu item 1), solve it and
 // write the result (menu item 2), with standard output going to a file; side
 // by side with it, the command line's whole run on the same file (read,
-// solve, print the n numbers; goal: at most 0.7 of the menu's time); in the
+// solve, print the n numbers; goal: at most 0.7 of the menu's time) and
+// with --report (goal: at most 30 % more than the plain command line) and
+// --refine (at most 60 % more); in the
 // same run numpy's loadtxt + linalg.solve + savetxt on the same file,
 // where python3 can import numpy.
 //
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,13 +91,30 @@ Run runProgram(const std::string& program, const fs::path& dir)
     return r;
 }
 
-// The command line on the same file, its solution going to a file.
-Run runCommandLine(const std::string& program, const fs::path& dir)
+// The command line on the same file, with the given options before it, its
+// solution going to a file.
+Run runCommandLine(const std::string& program, const fs::path& dir, const std::vector<std::string>& options = {})
 {
-    Run r = run({program, "system.txt"}, dir, "/dev/null", dir / "solution.txt", dir / "stderr.txt");
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("system.txt");
+    Run r = run(argv, dir, "/dev/null", dir / "solution.txt", dir / "stderr.txt");
     r.ok = r.ok && fs::file_size(dir / "solution.txt") > 0;
     return r;
 }
+
+// The command line's runs that are timed against its plain one: their
+// options, and the most each may add to the plain run's time.
+struct AccuracyRun {
+    const char* label;
+    std::vector<std::string> options;
+    double goal;  // at most this share more than the plain run
+};
+
+const AccuracyRun kAccuracyRuns[] = {
+    {"--report", {"--report"}, 0.30},
+    {"--refine", {"--refine"}, 0.60},
+};
 
 const char* const kNumpyScript = R"(
 import sys
@@ -162,11 +182,12 @@ int main(int argc, char** argv)
     std::printf("whole program, n = %d (matrix %.1f MB, data file %.1f MB), median of %d runs\n", n,
                 matrix_bytes * 1e-6, static_cast<double>(fs::file_size(dir / "system.txt")) * 1e-6, repeats);
 
-    // The menu and the command line in turn, so that a drift of the
-    // machine's speed meets both alike.
+    // The menu and the command line's runs in turn, so that a drift of the
+    // machine's speed meets all alike.
     Figures ours{};
     Figures command_line{};
     std::vector<double> menu_times, command_line_times;
+    std::vector<std::vector<double>> accuracy_times(std::size(kAccuracyRuns));
     for (int r = 0; r < repeats; r++) {
         Figures once{};
         if (!measure(1, once, [&] { return runProgram(program, dir); })) {
@@ -181,6 +202,14 @@ int main(int argc, char** argv)
         }
         command_line_times.push_back(once.seconds);
         command_line.peakKiB = std::max(command_line.peakKiB, once.peakKiB);
+        for (std::size_t k = 0; k < std::size(kAccuracyRuns); k++) {
+            if (!measure(1, once, [&] { return runCommandLine(program, dir, kAccuracyRuns[k].options); })) {
+                std::fprintf(stderr, "%s %s system.txt did not run through (see %s)\n", program.c_str(),
+                             kAccuracyRuns[k].label, dir.c_str());
+                return 1;
+            }
+            accuracy_times[k].push_back(once.seconds);
+        }
     }
     ours.seconds = median(menu_times);
     command_line.seconds = median(command_line_times);
@@ -193,6 +222,13 @@ int main(int argc, char** argv)
                 "(goal at most 0.70: %s)\n",
                 command_line.seconds, static_cast<double>(command_line.peakKiB) / 1024, share,
                 share <= 0.7 ? "met" : "NOT met");
+    for (std::size_t k = 0; k < std::size(kAccuracyRuns); k++) {
+        const double seconds = median(accuracy_times[k]);
+        const double added = seconds / command_line.seconds - 1;
+        std::printf("  gaussco1 %s system.txt: %.3f s, %+.0f %% on the plain command line (goal at most +%.0f %%: %s)\n",
+                    kAccuracyRuns[k].label, seconds, 100 * added, 100 * kAccuracyRuns[k].goal,
+                    added <= kAccuracyRuns[k].goal ? "met" : "NOT met");
+    }
 
     if (!baseline.empty()) {
         Figures base{};

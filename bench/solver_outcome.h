@@ -20,7 +20,8 @@ struct SolverOutcome {
     SolutionQuality solver;
     SolutionQuality refined;
     SolutionQuality lapack;
-    int refinement_steps = 0;
+    int refinement_steps = 0;     // on LU's factors
+    int qr_refinement_steps = 0;  // on QR's, where LU's did not converge
 
     // kappa * eps < 1e-3, with the true kappa_1 where it is known.
     bool wellConditioned() const;

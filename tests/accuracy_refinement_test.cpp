@@ -9,6 +9,7 @@
 #include "error_capture.h"
 #include "gaussco1.h"
 #include "refinement.h"
+#include "accuracy_systems.h"
 #include "solver_outcome.h"
 
 namespace {
@@ -97,6 +98,27 @@ TEST(SingularRefinement, KeepsTheProgramsSolution)
     EXPECT_TRUE(refined.corrections.empty());
 }
 
+// The QR factors are taken only where refinement on LU's does not converge.
+TEST(QrFallback, OnlyWhereLuRefinementFails)
+{
+    const struct {
+        SystemKind kind;
+        int n;
+        bool falls_back;
+    } cases[] = {
+        {SystemKind::random_condition_2, 60, false},
+        {SystemKind::scaled_1e_8, 60, false},
+        {SystemKind::wilkinson, 20, false},
+        {SystemKind::wilkinson, 100, true},
+    };
+    for (const auto& c : cases) {
+        const DenseSystem system = makeSystem(c.kind, c.n, 3);
+        const LuFactors factors(system);
+        const Refinement refined = refineSolution(system, factors, std::vector<double>(system.b.size(), 0.0));
+        EXPECT_EQ(!refined.qr_corrections.empty(), c.falls_back) << static_cast<int>(c.kind) << " " << c.n;
+    }
+}
+
 struct GoalCase {
     SystemKind kind;
     int n;
@@ -124,6 +146,8 @@ std::vector<GoalCase> goalCases()
     cases.push_back({SystemKind::scaled_1e_8, 120});
     cases.push_back({SystemKind::permutation_1e_7, 120});
     cases.push_back({SystemKind::random_condition_4e14, 120});
+    // LU's growth 2^99: only QR's factors converge
+    cases.push_back({SystemKind::wilkinson, 100});
     return cases;
 }
 

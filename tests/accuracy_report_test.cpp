@@ -249,4 +249,24 @@ TEST(ReportText, HasOneFigureALine)
               "уточнение, шаг 2, поправка: 3.00e-17\n");
 }
 
+// Where LU's refinement did not converge, QR's steps follow, numbered anew.
+TEST(ReportText, QrStepsFollowLuSteps)
+{
+    AccuracyFigures f;
+    f.reciprocal_condition = 1e-2;
+    Refinement refinement;
+    refinement.corrections = {0.5, 0.75};
+    refinement.qr_corrections = {2e-3, 1e-17};
+    std::ostringstream out;
+    writeAccuracyReport(out, f, {}, &refinement);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("уточнение, начальное приближение: решение программы\n"
+                        "уточнение, шаг 1, поправка: 5.00e-01\n"
+                        "уточнение, шаг 2, поправка: 7.50e-01\n"
+                        "уточнение по QR, шаг 1, поправка: 2.00e-03\n"
+                        "уточнение по QR, шаг 2, поправка: 1.00e-17\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace

@@ -152,6 +152,9 @@ const Case kCases[] = {
     {"ByteOrderMarkIsNoCharacter", {{"c.txt", "\xEF\xBB\xBF x"}}, {"c.txt"}, "", "",
      "c.txt:1:2: число уравнений должно быть целым от 1 до 32766, а не \"x\"\n", 1},
     {"ErrorFromStandardInput", {}, {"-"}, "1\n1 z\n", "", "-:2:3: не число: \"z\"\n", 1},
+    // no report and no refinement without a system
+    {"ReportOnRefusedFile", {{"x.txt", "1\n1 z\n"}}, {"--report", "--refine", "x.txt"}, "", "",
+     "x.txt:2:3: не число: \"z\"\n", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());

@@ -1,12 +1,14 @@
 # cmake --install into a fresh prefix: the program in bin, the manual page in
-# share/man/man1, the installed program runs, and the page has no warnings.
+# share/man/man1, the accuracy module in lib/gaussco1, the installed program
+# runs and finds the module, and the page has no warnings.
 #   cmake -DBUILD=<build dir> -DPREFIX=<prefix> -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/gaussco1 share/man/man1/gaussco1.1)
+include(GNUInstallDirs)
+foreach(installed bin/gaussco1 share/man/man1/gaussco1.1 ${CMAKE_INSTALL_LIBDIR}/gaussco1/libgaussco1_accuracy.so)
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
@@ -15,9 +17,16 @@ execute_process(COMMAND ${PREFIX}/bin/gaussco1 --version OUTPUT_VARIABLE version
 if(NOT status EQUAL 0 OR NOT version MATCHES "^gaussco1 ")
   message(FATAL_ERROR "the installed program does not run: ${status} ${version}")
 endif()
+file(WRITE ${PREFIX}/sys.txt "2\n2 1 3\n1 3 5\n")
+execute_process(COMMAND ${PREFIX}/bin/gaussco1 --refine --report ${PREFIX}/sys.txt OUTPUT_VARIABLE solution
+  ERROR_VARIABLE report RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT solution STREQUAL "0.8\n1.4\n" OR NOT report MATCHES "\nуточнение, шаг 1")
+  message(FATAL_ERROR "the installed program does not refine: ${status} ${solution} ${report}")
+endif()
 find_program(GROFF groff)
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -ww -z ${PREFIX}/share/man/man1/gaussco1.1 ERROR_VARIABLE warnings)
+  # The page is UTF-8 (Russian): preconv (-k) and a UTF-8 device, as man uses.
+  execute_process(COMMAND ${GROFF} -k -Tutf8 -man -ww -z ${PREFIX}/share/man/man1/gaussco1.1 ERROR_VARIABLE warnings)
   if(NOT warnings STREQUAL "")
     message(FATAL_ERROR "the manual page has warnings:\n${warnings}")
   endif()

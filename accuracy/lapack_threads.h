@@ -1,0 +1,27 @@
+// The OpenMP thread count while the accuracy library works: half of the
+// caller's. OpenBLAS's factorisations run many short parallel regions, and
+// between them libgomp's threads spin; on a machine whose cores other work
+// also wants, a full team spins against its own stragglers and dgetrf at
+// n = 2000 took 0.5 s instead of 0.05 s. Half the team costs about 5 ms on an
+// idle machine and keeps that away. (The wait policy cannot be set for this
+// phase alone: libgomp reads OMP_WAIT_POLICY once, at start, and passive
+// waiting slows the solver's own team.)
+#ifndef GAUSSCO1_ACCURACY_LAPACK_THREADS_H
+#define GAUSSCO1_ACCURACY_LAPACK_THREADS_H
+
+#include <omp.h>
+
+#include <algorithm>
+
+class LapackThreads {
+public:
+    LapackThreads() : caller_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, caller_ / 2)); }
+    ~LapackThreads() { omp_set_num_threads(caller_); }
+    LapackThreads(const LapackThreads&) = delete;
+    LapackThreads& operator=(const LapackThreads&) = delete;
+
+private:
+    int caller_;
+};
+
+#endif

@@ -1,0 +1,40 @@
+// The module behind CommandLineAccuracy: the accuracy library on the
+// command line's system.
+#include "command_line_accuracy.h"
+
+#include <optional>
+#include <sstream>
+
+#include "solution_accuracy.h"
+
+namespace {
+
+class AccuracyOfSolution : public CommandLineAccuracy {
+public:
+    void factor(TMatrix<double>& a, TMatrix<double>& b) override { accuracy_.emplace(a, b); }
+
+    TMatrix<double> refine(TMatrix<double>& x) override
+    {
+        refinement_ = accuracy_->refine(x);
+        return columnMatrix(refinement_->x);
+    }
+
+    std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) override
+    {
+        std::ostringstream text;
+        writeAccuracyReport(text, accuracy_->figures(x), {read_seconds, solve_seconds, write_seconds},
+                            refinement_ ? &*refinement_ : nullptr);
+        return text.str();
+    }
+
+private:
+    std::optional<SolutionAccuracy> accuracy_;
+    std::optional<Refinement> refinement_;
+};
+
+}  // namespace
+
+extern "C" CommandLineAccuracy* gaussco1NewCommandLineAccuracy()
+{
+    return new AccuracyOfSolution();
+}

@@ -1,0 +1,34 @@
+// The accuracy work of --report and --refine, seen from the command line.
+// It lives in a module of its own (libgaussco1_accuracy.so, beside the
+// program or in its library folder), loaded only when one of the two options
+// is given: LAPACK and OpenBLAS then stay out of every other run, the menu's
+// included. (OpenBLAS sets up buffers for every thread as it loads, and
+// under a tight limit on the address space it waits for memory for ever.)
+#ifndef GAUSSCO1_COMMAND_LINE_ACCURACY_H
+#define GAUSSCO1_COMMAND_LINE_ACCURACY_H
+
+#include <string>
+
+#include "matrix6.h"
+
+class CommandLineAccuracy {
+public:
+    virtual ~CommandLineAccuracy() = default;
+
+    // Copies A and b and factors A, once, for everything below.
+    virtual void factor(TMatrix<double>& a, TMatrix<double>& b) = 0;
+    // The refined solution, starting from the solver's x; remembered for
+    // the report.
+    virtual TMatrix<double> refine(TMatrix<double>& x) = 0;
+    // The report's text on the printed solution x, with the steps of
+    // refine() when it was called; times in seconds.
+    virtual std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds,
+                               double write_seconds) = 0;
+};
+
+// The module's one entry point: a new CommandLineAccuracy, owned by the
+// caller.
+extern "C" CommandLineAccuracy* gaussco1NewCommandLineAccuracy();
+constexpr const char* kCommandLineAccuracyEntry = "gaussco1NewCommandLineAccuracy";
+
+#endif

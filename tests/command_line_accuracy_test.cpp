@@ -1,0 +1,229 @@
+// --report and --refine from outside: the built program run on systems whose
+// figures and answers are known, its standard output compared exactly, the
+// report's lines found whole on standard error, the exit status; and the
+// result file of -o, which stays menu item 2's whatever --refine does.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "program_runner.h"
+#include "screens.h"
+
+namespace {
+
+using namespace screens;
+
+// 2, -8, 1/2 on the diagonal: kappa_1 = max|d| / min|d| = 16, and the
+// solution is exact.
+const std::string kDiagonal = "3\n2 0 0 2\n0 -8 0 1\n0 0 0.5 3\n";
+// Rank one: the second pivot is exactly zero.
+const std::string kSingular = "2\n1 2 3\n2 4 6\n";
+// 2^33 and 2^33 + 2^-19: every pivot above the solver's threshold, yet
+// kappa_1 ~ 2^54, so 1/kappa is below eps.
+const std::string kSingularToWorkingPrecision =
+    "2\n8589934592 8589934592 8589934592\n8589934592 8589934592.0000019073486328125 8589934592\n";
+// 1e-7 times a permutation: kappa 1, but every pivot below the solver's
+// threshold, so the menu's solution is NaN; LAPACK's is exact.
+const std::string kPermutation = "3\n0 1e-7 0 2e-7\n0 0 1e-7 4e-7\n1e-7 0 0 -0.5e-7\n";
+// The Pascal matrix of order 6 and an integer x: b is exact, the solver's
+// answer is off in the last digits, refinement's is the integers.
+const std::string kPascal = "6\n1 1 1 1 1 1 11\n1 2 3 4 5 6 45\n"
+                            "1 3 6 10 15 21 124\n1 4 10 20 35 56 276\n"
+                            "1 5 15 35 70 126 539\n1 6 21 56 126 252 962\n";
+
+const std::string kExactFigures = "невязка (масштабированная): 0.00e+00\n"
+                                  "обратная погрешность (покомпонентная): 0.00e+00\n";
+const std::string kNoPivot = "Ошибка: определитель равен нулю (столбец 1)\n"
+                             "Ошибка: определитель равен нулю (столбец 2)\n"
+                             "Ошибка: определитель равен нулю (столбец 3)\n";
+
+struct Case {
+    const char* name;
+    std::string system;
+    std::vector<std::string> args;  // before the file's name
+    std::string output;             // standard output, exactly
+    std::string errors;             // lines that standard error holds, in this order, each whole
+    int status;
+    std::string absent = "";        // a text that standard error must not hold
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether every line of expected is a line of actual, in the same order.
+bool holdsInOrder(const std::string& actual, const std::string& expected)
+{
+    const std::vector<std::string> have = linesOf(actual);
+    std::size_t at = 0;
+    for (const std::string& line : linesOf(expected)) {
+        while (at < have.size() && have[at] != line)
+            at++;
+        if (at == have.size())
+            return false;
+        at++;
+    }
+    return true;
+}
+
+struct Outcome {
+    ProgramRun run;
+    std::string errors;
+    std::string result_file;  // out.txt, when written
+};
+
+Outcome solve(const std::string& system, std::vector<std::string> args)
+{
+    TempDir dir;
+    dir.write("sys.txt", system);
+    args.push_back("sys.txt");
+    ProgramOptions options;
+    options.args = args;
+    options.errorFile = (dir.path() / "stderr.out").string();
+    options.closeStdin = true;
+    Outcome outcome{runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options), dir.read("stderr.out"), ""};
+    if (std::filesystem::exists(dir.path() / "out.txt"))
+        outcome.result_file = dir.read("out.txt");
+    return outcome;
+}
+
+class Accuracy : public testing::TestWithParam<Case> {};
+
+TEST_P(Accuracy, OutputReportAndStatus)
+{
+    const Case& c = GetParam();
+    const Outcome outcome = solve(c.system, c.args);
+    ASSERT_FALSE(outcome.run.timedOut);
+    EXPECT_EQ(outcome.run.exitStatus, c.status);
+    EXPECT_EQ(outcome.run.screen, c.output);
+    EXPECT_TRUE(holdsInOrder(outcome.errors, c.errors)) << outcome.errors;
+    if (!c.absent.empty()) {
+        EXPECT_EQ(outcome.errors.find(c.absent), std::string::npos) << outcome.errors;
+    }
+}
+
+const Case kCases[] = {
+    // the report beside the menu's own solution
+    {"DiagonalReport", kDiagonal, {"--report"}, "1\n-0.125\n6\n",
+     "n: 3\n" + kExactFigures + "число обусловленности в норме 1 (оценка): 1.60e+01\n"
+         "прямая погрешность (оценка): 1.11e-16\nверных значащих цифр (оценка): 16.0\n",
+     0, "Предупреждение"},
+    {"SingularReport", kSingular, {"--report"}, "nan\nnan\n",
+     "Ошибка: определитель равен нулю (столбец 2)\nn: 2\nневязка (масштабированная): nan\n"
+     "число обусловленности в норме 1 (оценка): inf\n"
+     "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
+     "обусловленности: 0.00e+00\n"
+     "Предупреждение: масштабированная невязка больше 30: nan\n",
+     2},
+    // the warning alone changes no exit status
+    {"SingularToWorkingPrecision", kSingularToWorkingPrecision, {"--report"}, "1\n0\n",
+     kExactFigures + "Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа "
+                     "обусловленности: 5.55e-17\n",
+     0, "Ошибка"},
+    {"PermutationReport", kPermutation, {"--report"}, "nan\nnan\nnan\n",
+     kNoPivot + "число обусловленности в норме 1 (оценка): 1.00e+00\n"
+                "Предупреждение: масштабированная невязка больше 30: nan\n",
+     2, "матрица вырождена"},
+    // refinement: exact answers, printed in every format; the solver's
+    // columns without a pivot still give status 2
+    {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 2, "n: 3"},
+    {"PermutationRefinedText", kPermutation, {"--refine", "-f", "text"},
+     lines({field("-0.500000"), field("2.000000"), field("4.000000")}), kNoPivot, 2},
+    {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 2},
+    {"PermutationRefinedReport", kPermutation, {"--refine", "--report"}, "-0.5\n2\n4\n",
+     kNoPivot + kExactFigures + "уточнение, начальное приближение: решение LAPACK\n"
+                                "уточнение, шаг 1, поправка: 0.00e+00\n",
+     2, "Предупреждение"},
+    {"PascalPlain", kPascal, {}, "3.0000000000000306\n-7.000000000000211\n11.000000000000483\n-2.000000000000513\n"
+                                 "5.000000000000268\n0.9999999999999445\n",
+     "", 0},
+    {"PascalRefined", kPascal, {"--refine", "--report"}, "3\n-7\n11\n-2\n5\n1\n",
+     kExactFigures + "уточнение, начальное приближение: решение программы\n", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReportAndRefinement, Accuracy, testing::ValuesIn(kCases), caseName);
+
+// Whether value is a whole number as the report writes it: a plain decimal or
+// a scientific one, or inf or nan.
+bool isFigure(const std::string& value)
+{
+    if (value == "inf" || value == "nan")
+        return true;
+    double number = 0.0;
+    const char* end = value.data() + value.size();
+    const auto result = std::from_chars(value.data(), end, number);
+    return !value.empty() && value[0] != '+' && result.ec == std::errc() && result.ptr == end;
+}
+
+// Every line of the report is "label: value", the value a plain decimal or a
+// scientific number (or inf, nan), so that a script can pick it out; only
+// refinement's start is named in words. The times have three places.
+TEST(AccuracyReport, EveryLineIsALabelAndANumber)
+{
+    const Outcome outcome = solve(kPascal, {"--refine", "--report"});
+    const std::vector<std::string> lines = linesOf(outcome.errors);
+    ASSERT_GE(lines.size(), 10u);
+    for (const std::string& line : lines) {
+        const std::size_t colon = line.rfind(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string value = line.substr(colon + 2);
+        EXPECT_TRUE(isFigure(value) || value == "решение программы" || value == "решение LAPACK") << line;
+    }
+    for (std::size_t k = 1; k <= 3; k++) {
+        const std::string& time = lines[k];
+        EXPECT_EQ(time.size() - time.rfind('.'), 4u) << time;
+    }
+}
+
+// With --refine, -o still writes menu item 2's result file, byte for byte
+// the file of a run without it.
+TEST(AccuracyResultFile, RefinedRunWritesTheMenusResult)
+{
+    for (const std::string& system : {kPermutation, kPascal}) {
+        const Outcome plain = solve(system, {"-o", "out.txt"});
+        const Outcome refined = solve(system, {"--refine", "-o", "out.txt"});
+        EXPECT_NE(refined.run.screen, plain.run.screen);
+        ASSERT_FALSE(plain.result_file.empty());
+        EXPECT_EQ(refined.result_file, plain.result_file);
+    }
+}
+
+// A program without its accuracy module refuses --report and --refine
+// before reading anything, and still solves without them.
+TEST(AccuracyModule, MissingModuleIsRefused)
+{
+    TempDir dir;
+    const std::filesystem::path program = dir.path() / "gaussco1";
+    std::filesystem::copy_file(GAUSSCO1_PROGRAM, program);
+    dir.write("sys.txt", kDiagonal);
+    for (const char* option : {"--report", "--refine"}) {
+        ProgramOptions options;
+        options.args = {option, "sys.txt"};
+        options.errorFile = (dir.path() / "stderr.out").string();
+        options.closeStdin = true;
+        const ProgramRun run = runProgram(program.string(), dir.path(), "", options);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.screen, "");
+        EXPECT_EQ(dir.read("stderr.out"), "gaussco1: не могу загрузить модуль точности: нет libgaussco1_accuracy.so\n");
+    }
+    ProgramOptions plain;
+    plain.args = {"sys.txt"};
+    plain.closeStdin = true;
+    EXPECT_EQ(runProgram(program.string(), dir.path(), "", plain).screen, "1\n-0.125\n6\n");
+}
+
+}  // namespace
