@@ -1,9 +1,9 @@
-#include "accuracy_figures.h"
+#include "accuracy/accuracy_figures.h"
 
 #include <cmath>
 #include <limits>
 
-#include "accurate_residual.h"
+#include "accuracy/accurate_residual.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dense_system.h"
-#include "lu_factors.h"
+#include "accuracy/dense_system.h"
+#include "accuracy/lu_factors.h"
 
 // The unit roundoff of double, 2^-53.
 constexpr double kUnitRoundoff = 0x1p-53;

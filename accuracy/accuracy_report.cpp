@@ -1,4 +1,4 @@
-#include "accuracy_report.h"
+#include "accuracy/accuracy_report.h"
 
 #include <charconv>
 #include <cmath>

@@ -9,8 +9,8 @@
 
 #include <ostream>
 
-#include "accuracy_figures.h"
-#include "refinement.h"
+#include "accuracy/accuracy_figures.h"
+#include "accuracy/refinement.h"
 
 // Measured by the caller, in seconds.
 struct ReportTimes {

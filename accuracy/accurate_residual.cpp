@@ -1,8 +1,8 @@
-#include "accurate_residual.h"
+#include "accuracy/accurate_residual.h"
 
 #include <cmath>
 
-#include "dot2.h"
+#include "accuracy/dot2.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "dense_system.h"
+#include "accuracy/dense_system.h"
 
 struct Residual {
     std::vector<double> r;          // b - A*x, each element as if computed exactly and rounded

@@ -1,4 +1,4 @@
-#include "dense_system.h"
+#include "accuracy/dense_system.h"
 
 #include <algorithm>
 #include <cmath>

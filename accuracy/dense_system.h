@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "matrix6.h"
+#include "matrix/matrix6.h"
 
 struct DenseSystem {
     int n = 0;

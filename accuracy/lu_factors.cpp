@@ -1,4 +1,4 @@
-#include "lu_factors.h"
+#include "accuracy/lu_factors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "dense_system.h"
+#include "accuracy/dense_system.h"
 
 class LuFactors {
 public:

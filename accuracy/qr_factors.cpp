@@ -1,4 +1,4 @@
-#include "qr_factors.h"
+#include "accuracy/qr_factors.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "dense_system.h"
+#include "accuracy/dense_system.h"
 
 class QrFactors {
 public:

@@ -1,11 +1,11 @@
-#include "refinement.h"
+#include "accuracy/refinement.h"
 
 #include <cmath>
 #include <limits>
 
-#include "accuracy_figures.h"
-#include "accurate_residual.h"
-#include "qr_factors.h"
+#include "accuracy/accuracy_figures.h"
+#include "accuracy/accurate_residual.h"
+#include "accuracy/qr_factors.h"
 
 namespace {
 

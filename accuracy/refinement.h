@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "dense_system.h"
-#include "lu_factors.h"
+#include "accuracy/dense_system.h"
+#include "accuracy/lu_factors.h"
 
 struct Refinement {
     // The iterate that the factors find most accurate: the one whose

@@ -1,6 +1,6 @@
-#include "solution_accuracy.h"
+#include "accuracy/solution_accuracy.h"
 
-#include "lapack_threads.h"
+#include "accuracy/lapack_threads.h"
 
 SolutionAccuracy::SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b)
     : system(a, b), factors([this] {

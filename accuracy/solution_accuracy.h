@@ -10,12 +10,12 @@
 #ifndef GAUSSCO1_ACCURACY_SOLUTION_ACCURACY_H
 #define GAUSSCO1_ACCURACY_SOLUTION_ACCURACY_H
 
-#include "accuracy_figures.h"
-#include "accuracy_report.h"
-#include "dense_system.h"
-#include "lu_factors.h"
-#include "matrix6.h"
-#include "refinement.h"
+#include "accuracy/accuracy_figures.h"
+#include "accuracy/accuracy_report.h"
+#include "accuracy/dense_system.h"
+#include "accuracy/lu_factors.h"
+#include "matrix/matrix6.h"
+#include "accuracy/refinement.h"
 
 class SolutionAccuracy {
 public:

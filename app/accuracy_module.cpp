@@ -1,4 +1,4 @@
-#include "accuracy_module.h"
+#include "app/accuracy_module.h"
 
 #include <dlfcn.h>
 

@@ -1,12 +1,12 @@
 // Loading the accuracy module (command_line_accuracy.h): first beside the
 // program, as in the build tree, then in the library folder of an install.
-#ifndef GAUSSCO1_ACCURACY_MODULE_H
-#define GAUSSCO1_ACCURACY_MODULE_H
+#ifndef GAUSSCO1_APP_ACCURACY_MODULE_H
+#define GAUSSCO1_APP_ACCURACY_MODULE_H
 
 #include <memory>
 #include <string>
 
-#include "command_line_accuracy.h"
+#include "app/command_line_accuracy.h"
 
 // Null when the module cannot be loaded; error then says why.
 std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error);

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,17 +11,17 @@
 
 #include <omp.h>
 
-#include "accuracy_module.h"
-#include "command_line_options.h"
-#include "command_line_output.h"
-#include "gaussco1.h"
-#include "lvalue.h"
-#include "matrix6.h"
-#include "result_file.h"
-#include "singular_column.h"
-#include "solution_text.h"
-#include "strict_data_file.h"
-#include "text_file.h"
+#include "app/accuracy_module.h"
+#include "app/command_line_options.h"
+#include "app/command_line_output.h"
+#include "solver/linear_solve.h"
+#include "app/lvalue.h"
+#include "matrix/matrix6.h"
+#include "app/result_file.h"
+#include "solver/singular_column.h"
+#include "app/solution_text.h"
+#include "app/strict_data_file.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The command line: gaussco1 [OPTION]... FILE solves the system in FILE and
 // prints its solution, for scripts.
-#ifndef GAUSSCO1_COMMAND_LINE_H
-#define GAUSSCO1_COMMAND_LINE_H
+#ifndef GAUSSCO1_APP_COMMAND_LINE_H
+#define GAUSSCO1_APP_COMMAND_LINE_H
 
 // Exit statuses.
 enum CommandLineStatus {

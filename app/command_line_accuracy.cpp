@@ -1,11 +1,11 @@
 // The module behind CommandLineAccuracy: the accuracy library on the
 // command line's system.
-#include "command_line_accuracy.h"
+#include "app/command_line_accuracy.h"
 
 #include <optional>
 #include <sstream>
 
-#include "solution_accuracy.h"
+#include "accuracy/solution_accuracy.h"
 
 namespace {
 

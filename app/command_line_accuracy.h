@@ -4,12 +4,12 @@
 // is given: LAPACK and OpenBLAS then stay out of every other run, the menu's
 // included. (OpenBLAS sets up buffers for every thread as it loads, and
 // under a tight limit on the address space it waits for memory for ever.)
-#ifndef GAUSSCO1_COMMAND_LINE_ACCURACY_H
-#define GAUSSCO1_COMMAND_LINE_ACCURACY_H
+#ifndef GAUSSCO1_APP_COMMAND_LINE_ACCURACY_H
+#define GAUSSCO1_APP_COMMAND_LINE_ACCURACY_H
 
 #include <string>
 
-#include "matrix6.h"
+#include "matrix/matrix6.h"
 
 class CommandLineAccuracy {
 public:

@@ -1,4 +1,4 @@
-#include "command_line_options.h"
+#include "app/command_line_options.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The options of the command line, gaussco1 [OPTION]... FILE, parsed with
 // getopt_long. One field per option, so that another is one more field and
 // one more entry in the table of the parser.
-#ifndef GAUSSCO1_COMMAND_LINE_OPTIONS_H
-#define GAUSSCO1_COMMAND_LINE_OPTIONS_H
+#ifndef GAUSSCO1_APP_COMMAND_LINE_OPTIONS_H
+#define GAUSSCO1_APP_COMMAND_LINE_OPTIONS_H
 
 #include <optional>
 #include <string>

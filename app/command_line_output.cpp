@@ -1,12 +1,12 @@
-#include "command_line_output.h"
+#include "app/command_line_output.h"
 
 #include <cerrno>
 #include <clocale>
 #include <string>
 
 
-#include "cp866.h"
-#include "output_buffer.h"
+#include "platform/cp866.h"
+#include "platform/output_buffer.h"
 
 namespace {
 

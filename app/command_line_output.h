@@ -1,8 +1,8 @@
 // What the command line writes to standard output and standard error: the
 // program's UTF-8 text, as code page 866 when the locale's character set is
 // CP866 (as the menu's screen does), each text in whole write() calls.
-#ifndef GAUSSCO1_COMMAND_LINE_OUTPUT_H
-#define GAUSSCO1_COMMAND_LINE_OUTPUT_H
+#ifndef GAUSSCO1_APP_COMMAND_LINE_OUTPUT_H
+#define GAUSSCO1_APP_COMMAND_LINE_OUTPUT_H
 
 #include <string_view>
 

@@ -1,10 +1,10 @@
-#include "data_file.h"
+#include "app/data_file.h"
 
 #include <algorithm>
 
 #include <omp.h>
 
-#include "parallel_number_reader.h"
+#include "app/parallel_number_reader.h"
 
 double& elementAt(TMatrix<double>& a_b, std::size_t index)
 {

@@ -1,13 +1,13 @@
 // Reading a system from its data file: the count n, then the n x (n + 1)
 // numbers of the augmented matrix, row by row.
-#ifndef GAUSSCO1_DATA_FILE_H
-#define GAUSSCO1_DATA_FILE_H
+#ifndef GAUSSCO1_APP_DATA_FILE_H
+#define GAUSSCO1_APP_DATA_FILE_H
 
 #include <cstddef>
 #include <istream>
 
-#include "matrix6.h"
-#include "parallel_number_reader.h"
+#include "matrix/matrix6.h"
+#include "app/parallel_number_reader.h"
 
 // The count, read with base detection (0x10 is 16, 010 is 8). A count that
 // cannot be read, or one beyond the 16-bit range, is taken as 0, which setSize

@@ -3,8 +3,8 @@
 // pivot chosen by column. Without arguments it is the interactive menu, which
 // shows the system and its solution and writes both to "result.txt"; with
 // arguments it solves the file they name and prints the solution.
-#include "command_line.h"
-#include "menu.h"
+#include "app/command_line.h"
+#include "app/menu.h"
 
 int main(int argc, char** argv)
 {

@@ -1,19 +1,19 @@
 // The menu: load a system from a data file (item 1), solve it, show it and
 // write "result.txt" (item 2), until Esc.
-#include "menu.h"
+#include "app/menu.h"
 
 #include <iostream>
 #include <string>
 
-#include "console.h"
-#include "data_file.h"
-#include "gaussco1.h"
-#include "lvalue.h"
-#include "matrix6.h"
-#include "progress_line.h"
-#include "result_file.h"
-#include "solve_progress.h"
-#include "text_file.h"
+#include "platform/console.h"
+#include "app/data_file.h"
+#include "solver/linear_solve.h"
+#include "app/lvalue.h"
+#include "matrix/matrix6.h"
+#include "platform/progress_line.h"
+#include "app/result_file.h"
+#include "solver/solve_progress.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "parallel_number_reader.h"
+#include "app/parallel_number_reader.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "number_reading.h"
+#include "matrix/number_reading.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 // every white-space byte a serial reader is between two tokens: each piece
 // reads exactly the tokens that the serial reader reads there, and the joined
 // result is the serial one, to the byte and the bit.
-#ifndef GAUSSCO1_PARALLEL_NUMBER_READER_H
-#define GAUSSCO1_PARALLEL_NUMBER_READER_H
+#ifndef GAUSSCO1_APP_PARALLEL_NUMBER_READER_H
+#define GAUSSCO1_APP_PARALLEL_NUMBER_READER_H
 
 #include <cstddef>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-#include "viewable_streambuf.h"
+#include "base/viewable_streambuf.h"
 
 // How tokens end. Lenient is the menu's reader: a number ends where the
 // grammar ends it, so "1-2" is two numbers. Whole words is the strict reader:

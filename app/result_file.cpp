@@ -1,4 +1,4 @@
-#include "result_file.h"
+#include "app/result_file.h"
 
 void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
 {

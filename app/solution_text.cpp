@@ -1,10 +1,10 @@
-#include "solution_text.h"
+#include "app/solution_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "number_text.h"
+#include "matrix/number_text.h"
 
 std::string numberText(double value, SolutionFormat format)
 {

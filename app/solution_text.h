@@ -1,12 +1,12 @@
 // The solution as the command line prints it: one number per line, x1
 // first, and nothing else.
-#ifndef GAUSSCO1_SOLUTION_TEXT_H
-#define GAUSSCO1_SOLUTION_TEXT_H
+#ifndef GAUSSCO1_APP_SOLUTION_TEXT_H
+#define GAUSSCO1_APP_SOLUTION_TEXT_H
 
 #include <string>
 
-#include "command_line_options.h"
-#include "matrix6.h"
+#include "app/command_line_options.h"
+#include "matrix/matrix6.h"
 
 // The text of one number. Non-finite values are "inf", "-inf" and "nan" in
 // every format but text, which writes them as the screen does.

@@ -1,11 +1,11 @@
-#include "strict_data_file.h"
+#include "app/strict_data_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 
-#include "data_file.h"
-#include "number_reading.h"
+#include "app/data_file.h"
+#include "matrix/number_reading.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Reading a data file strictly, for the command line: the menu's file format
 // and number grammar, but a file that the menu would fill up with zeros is
 // refused, with the line and column of what is wrong.
-#ifndef GAUSSCO1_STRICT_DATA_FILE_H
-#define GAUSSCO1_STRICT_DATA_FILE_H
+#ifndef GAUSSCO1_APP_STRICT_DATA_FILE_H
+#define GAUSSCO1_APP_STRICT_DATA_FILE_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "matrix6.h"
-#include "parallel_number_reader.h"
-#include "viewable_streambuf.h"
+#include "matrix/matrix6.h"
+#include "app/parallel_number_reader.h"
+#include "base/viewable_streambuf.h"
 
 // A place in the text, both 1-based. The column counts characters: a
 // well-formed UTF-8 sequence is one, and so is every other byte. The text is

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "gaussco1.h"
-#include "median.h"
-#include "random_system.h"
-#include "solution_accuracy.h"
-#include "solver_outcome.h"
+#include "solver/linear_solve.h"
+#include "bench/median.h"
+#include "bench/random_system.h"
+#include "accuracy/solution_accuracy.h"
+#include "bench/solver_outcome.h"
 
 namespace {
 

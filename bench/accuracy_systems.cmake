@@ -4,6 +4,5 @@
 if(NOT TARGET accuracy_systems)
   add_library(accuracy_systems STATIC ${CMAKE_CURRENT_LIST_DIR}/accuracy_systems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/solver_outcome.cpp)
-  target_include_directories(accuracy_systems PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(accuracy_systems PUBLIC gauss_accuracy gauss_solver)
 endif()

@@ -1,4 +1,4 @@
-#include "accuracy_systems.h"
+#include "bench/accuracy_systems.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -7,8 +7,8 @@
 #include <numeric>
 #include <random>
 
-#include "dot2.h"
-#include "lu_factors.h"
+#include "accuracy/dot2.h"
+#include "accuracy/lu_factors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dense_system.h"
+#include "accuracy/dense_system.h"
 
 enum class SystemKind {
     diagonal,

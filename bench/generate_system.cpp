@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "random_system.h"
+#include "bench/random_system.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 
 #include <unistd.h>
 
-#include "benchmark_figures.h"
-#include "matrix6.h"
-#include "random_system.h"
-#include "text_file.h"
-#include "viewable_streambuf.h"
+#include "bench/benchmark_figures.h"
+#include "matrix/matrix6.h"
+#include "bench/random_system.h"
+#include "platform/text_file.h"
+#include "base/viewable_streambuf.h"
 
 namespace {
 

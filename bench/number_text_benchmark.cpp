@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "benchmark_figures.h"
-#include "element_lines.h"
-#include "number_text.h"
-#include "random_system.h"
+#include "bench/benchmark_figures.h"
+#include "matrix/element_lines.h"
+#include "matrix/number_text.h"
+#include "bench/random_system.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "median.h"
+#include "bench/median.h"
 
 namespace {
 

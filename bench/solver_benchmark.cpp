@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "benchmark_figures.h"
-#include "elimination_kernels.h"
-#include "extended_precision.h"
-#include "gaussco1.h"
-#include "linear_solve_literal.h"
-#include "random_system.h"
+#include "bench/benchmark_figures.h"
+#include "solver/elimination_kernels.h"
+#include "base/extended_precision.h"
+#include "solver/linear_solve.h"
+#include "solver/linear_solve_literal.h"
+#include "bench/random_system.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "solver_outcome.h"
+#include "bench/solver_outcome.h"
 
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <streambuf>
 
-#include "accuracy_figures.h"
-#include "gaussco1.h"
-#include "lu_factors.h"
-#include "refinement.h"
+#include "accuracy/accuracy_figures.h"
+#include "solver/linear_solve.h"
+#include "accuracy/lu_factors.h"
+#include "accuracy/refinement.h"
 
 namespace {
 

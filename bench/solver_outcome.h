@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "accuracy_systems.h"
+#include "bench/accuracy_systems.h"
 
 struct SolutionQuality {
     double scaled_residual = 0.0;  // NaN: no solution (dgesv on a singular factorisation)

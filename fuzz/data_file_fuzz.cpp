@@ -34,11 +34,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data_file.h"
-#include "matrix6.h"
-#include "memory_file.h"
-#include "output_buffer.h"
-#include "text_file.h"
+#include "app/data_file.h"
+#include "matrix/matrix6.h"
+#include "fuzz/memory_file.h"
+#include "platform/output_buffer.h"
+#include "platform/text_file.h"
 
 namespace {
 

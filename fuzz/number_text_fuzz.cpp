@@ -24,8 +24,8 @@
 #include <sstream>
 #include <string>
 
-#include "number_reading.h"
-#include "number_text.h"
+#include "matrix/number_reading.h"
+#include "matrix/number_text.h"
 
 namespace {
 

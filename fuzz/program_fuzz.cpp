@@ -28,10 +28,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "data_file.h"
-#include "menu.h"
-#include "memory_file.h"
-#include "text_file.h"
+#include "app/data_file.h"
+#include "app/menu.h"
+#include "fuzz/memory_file.h"
+#include "platform/text_file.h"
 
 
 namespace {

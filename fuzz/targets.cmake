@@ -1,7 +1,7 @@
 # The fuzz targets, shared by the libFuzzer build (fuzz/CMakeLists.txt, clang)
 # and the ordinary build, whose tests replay the seed corpus and the crash
-# reproducers through replay_main.cpp. Needs the targets of matrix/, platform/
-# and app/.
+# reproducers through replay_main.cpp. Needs the targets of base/, matrix/,
+# platform/, solver/ and app/.
 #
 # gaussco1_fuzz_targets(<driver>): <driver> is LIBFUZZER or REPLAY. Defines
 # fuzz_data_file, fuzz_number_text and fuzz_program.
@@ -18,7 +18,6 @@ function(gaussco1_fuzz_targets driver)
     list(GET entry 2 libs)
     separate_arguments(libs)
     add_executable(${name} ${dir}/${source})
-    target_include_directories(${name} PRIVATE ${dir})
     target_link_libraries(${name} PRIVATE ${libs})
     if(driver STREQUAL "LIBFUZZER")
       target_link_options(${name} PRIVATE -fsanitize=fuzzer)

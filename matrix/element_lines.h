@@ -6,8 +6,8 @@
 // same code): while the calling thread hands out the lines of one batch, the
 // other threads format the next. The text of a row never depends on another
 // row, so the lines are the same with any number of threads, or none.
-#ifndef GAUSSCO1_ELEMENT_LINES_H
-#define GAUSSCO1_ELEMENT_LINES_H
+#ifndef GAUSSCO1_MATRIX_ELEMENT_LINES_H
+#define GAUSSCO1_MATRIX_ELEMENT_LINES_H
 
 #include <algorithm>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "number_text.h"
+#include "matrix/number_text.h"
 
 #ifdef _OPENMP
 #include <omp.h>

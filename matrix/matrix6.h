@@ -12,8 +12,8 @@
 // check (code 1 for an empty matrix) happens on every return; the value
 // returning members therefore end in `return TMatrix(result);`, which the
 // language cannot elide into a return of the local itself.
-#ifndef MATRIX6_H
-#define MATRIX6_H
+#ifndef GAUSSCO1_MATRIX_MATRIX6_H
+#define GAUSSCO1_MATRIX_MATRIX6_H
 
 #include <cstdint>
 #include <functional>
@@ -23,10 +23,10 @@
 #include <ostream>
 #include <string>
 
-#include "element_lines.h"
-#include "extended_precision.h"
-#include "number_reading.h"
-#include "number_text.h"
+#include "matrix/element_lines.h"
+#include "base/extended_precision.h"
+#include "matrix/number_reading.h"
+#include "matrix/number_text.h"
 
 template <class T>
 class TMatrix {

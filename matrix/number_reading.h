@@ -13,8 +13,8 @@
 //   - reaching the end of the input right after a good number sets eofbit
 //     alone;
 //   - a magnitude out of range saturates and does not fail the stream.
-#ifndef GAUSSCO1_NUMBER_READING_H
-#define GAUSSCO1_NUMBER_READING_H
+#ifndef GAUSSCO1_MATRIX_NUMBER_READING_H
+#define GAUSSCO1_MATRIX_NUMBER_READING_H
 
 #include <cfloat>
 #include <charconv>
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "viewable_streambuf.h"
+#include "base/viewable_streambuf.h"
 
 namespace number_reading_detail {
 

@@ -15,8 +15,8 @@
 //
 // The text is built in a local buffer; no allocation per number unless the
 // precision is so large that the text cannot fit in it.
-#ifndef GAUSSCO1_NUMBER_TEXT_H
-#define GAUSSCO1_NUMBER_TEXT_H
+#ifndef GAUSSCO1_MATRIX_NUMBER_TEXT_H
+#define GAUSSCO1_MATRIX_NUMBER_TEXT_H
 
 #include <array>
 #include <bit>
@@ -28,7 +28,7 @@
 #include <string>
 #include <system_error>
 
-#include "extended_precision.h"
+#include "base/extended_precision.h"
 
 namespace number_text_detail {
 

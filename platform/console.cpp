@@ -1,4 +1,4 @@
-#include "console.h"
+#include "platform/console.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "cp866.h"
+#include "platform/cp866.h"
 
 namespace platform {
 

@@ -1,18 +1,18 @@
 // The PC text console on a Linux terminal or on pipes: clrscr, getch, and the
 // standard streams std::cout and std::cin set up as the program expects them.
-#ifndef PLATFORM_CONSOLE_H
-#define PLATFORM_CONSOLE_H
+#ifndef GAUSSCO1_PLATFORM_CONSOLE_H
+#define GAUSSCO1_PLATFORM_CONSOLE_H
 
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 
-#include "input_source.h"
-#include "keyboard.h"
-#include "output_buffer.h"
-#include "screen_record.h"
-#include "terminal.h"
-#include "typed_lines.h"
+#include "platform/input_source.h"
+#include "platform/keyboard.h"
+#include "platform/output_buffer.h"
+#include "platform/screen_record.h"
+#include "platform/terminal.h"
+#include "platform/typed_lines.h"
 
 namespace platform {
 

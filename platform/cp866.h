@@ -1,8 +1,8 @@
 // UTF-8 to code page 866, the single-byte Cyrillic code page of the PC text
 // console. The program's texts are UTF-8; the result file always gets CP866,
 // the screen only when the terminal's character set is CP866.
-#ifndef PLATFORM_CP866_H
-#define PLATFORM_CP866_H
+#ifndef GAUSSCO1_PLATFORM_CP866_H
+#define GAUSSCO1_PLATFORM_CP866_H
 
 #include <cstddef>
 #include <string>

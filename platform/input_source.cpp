@@ -1,4 +1,4 @@
-#include "input_source.h"
+#include "platform/input_source.h"
 
 #include <cerrno>
 #include <cstring>

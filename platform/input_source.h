@@ -1,8 +1,8 @@
 // Standard input as one byte stream, shared by the line reader behind
 // std::cin and by the key reader behind getch, so that neither ever takes
 // bytes that belong to the other.
-#ifndef PLATFORM_INPUT_SOURCE_H
-#define PLATFORM_INPUT_SOURCE_H
+#ifndef GAUSSCO1_PLATFORM_INPUT_SOURCE_H
+#define GAUSSCO1_PLATFORM_INPUT_SOURCE_H
 
 #include <cstddef>
 #include <functional>

@@ -2,8 +2,8 @@
 // key is its byte; a cursor or function key, which a terminal sends as an
 // escape sequence, becomes 0 followed by the key's PC scan code, so that no
 // such key ever reads as Esc (27) or as a digit.
-#ifndef PLATFORM_KEY_DECODER_H
-#define PLATFORM_KEY_DECODER_H
+#ifndef GAUSSCO1_PLATFORM_KEY_DECODER_H
+#define GAUSSCO1_PLATFORM_KEY_DECODER_H
 
 namespace platform {
 

@@ -1,9 +1,9 @@
 // getch over the shared byte source: one key code per call.
-#ifndef PLATFORM_KEYBOARD_H
-#define PLATFORM_KEYBOARD_H
+#ifndef GAUSSCO1_PLATFORM_KEYBOARD_H
+#define GAUSSCO1_PLATFORM_KEYBOARD_H
 
-#include "input_source.h"
-#include "key_decoder.h"
+#include "platform/input_source.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "line_editor.h"
+#include "platform/line_editor.h"
 
 #include <cstdio>
 #include <cwchar>

@@ -2,13 +2,13 @@
 // command line: cursor keys, Home/End, Delete and Backspace, Ctrl-U/Ctrl-W,
 // Up/Down through the lines typed earlier in this run (kept in memory only)
 // and Tab completion of file names.
-#ifndef PLATFORM_LINE_EDITOR_H
-#define PLATFORM_LINE_EDITOR_H
+#ifndef GAUSSCO1_PLATFORM_LINE_EDITOR_H
+#define GAUSSCO1_PLATFORM_LINE_EDITOR_H
 
 #include <memory>
 #include <string>
 
-#include "input_source.h"
+#include "platform/input_source.h"
 
 namespace platform {
 

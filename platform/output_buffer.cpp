@@ -1,4 +1,4 @@
-#include "output_buffer.h"
+#include "platform/output_buffer.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,15 +1,15 @@
 // An output stream buffer over a file descriptor: the screen (fd 1) and the
 // result file are both written through it.
-#ifndef PLATFORM_OUTPUT_BUFFER_H
-#define PLATFORM_OUTPUT_BUFFER_H
+#ifndef GAUSSCO1_PLATFORM_OUTPUT_BUFFER_H
+#define GAUSSCO1_PLATFORM_OUTPUT_BUFFER_H
 
 #include <cstddef>
 #include <memory>
 #include <streambuf>
 #include <string>
 
-#include "cp866.h"
-#include "screen_record.h"
+#include "platform/cp866.h"
+#include "platform/screen_record.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "progress_line.h"
+#include "platform/progress_line.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "cp866.h"
-#include "output_buffer.h"
+#include "platform/cp866.h"
+#include "platform/output_buffer.h"
 
 namespace platform {
 

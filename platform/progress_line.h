@@ -1,7 +1,7 @@
 // A one-line progress indication on standard error for work that takes long
 // (loading a large data file, solving a large system).
-#ifndef PLATFORM_PROGRESS_LINE_H
-#define PLATFORM_PROGRESS_LINE_H
+#ifndef GAUSSCO1_PLATFORM_PROGRESS_LINE_H
+#define GAUSSCO1_PLATFORM_PROGRESS_LINE_H
 
 #include <condition_variable>
 #include <functional>

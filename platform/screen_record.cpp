@@ -1,4 +1,4 @@
-#include "screen_record.h"
+#include "platform/screen_record.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // What the terminal shows since the screen was last cleared, as the bytes
 // that were written to it, so that the screen can be drawn again after the
 // program has been stopped and continued (Ctrl-Z, fg).
-#ifndef PLATFORM_SCREEN_RECORD_H
-#define PLATFORM_SCREEN_RECORD_H
+#ifndef GAUSSCO1_PLATFORM_SCREEN_RECORD_H
+#define GAUSSCO1_PLATFORM_SCREEN_RECORD_H
 
 #include <cstddef>
 #include <string>

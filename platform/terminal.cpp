@@ -1,11 +1,11 @@
-#include "terminal.h"
+#include "platform/terminal.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "progress_line.h"
+#include "platform/progress_line.h"
 
 namespace platform {
 

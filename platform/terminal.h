@@ -1,8 +1,8 @@
 // The terminal on standard input: its modes are saved as found, put in key
 // mode while the console reads from it, and put back on every way out of the
 // program, including the signals that end it.
-#ifndef PLATFORM_TERMINAL_H
-#define PLATFORM_TERMINAL_H
+#ifndef GAUSSCO1_PLATFORM_TERMINAL_H
+#define GAUSSCO1_PLATFORM_TERMINAL_H
 
 #include <csignal>
 

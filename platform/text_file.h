@@ -1,8 +1,8 @@
 // Data files and the result file in text mode, as on the PC: carriage returns
 // are dropped and Ctrl-Z ends the data on reading; line ends become CR LF and
 // the text code page 866 on writing.
-#ifndef PLATFORM_TEXT_FILE_H
-#define PLATFORM_TEXT_FILE_H
+#ifndef GAUSSCO1_PLATFORM_TEXT_FILE_H
+#define GAUSSCO1_PLATFORM_TEXT_FILE_H
 
 #include <atomic>
 #include <cstddef>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output_buffer.h"
-#include "viewable_streambuf.h"
+#include "platform/output_buffer.h"
+#include "base/viewable_streambuf.h"
 
 namespace platform {
 

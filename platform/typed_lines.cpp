@@ -1,4 +1,4 @@
-#include "typed_lines.h"
+#include "platform/typed_lines.h"
 
 namespace platform {
 

@@ -1,16 +1,16 @@
 // Where the lines behind std::cin come from: typed with the line editor on a
 // terminal that also shows the screen, typed with the terminal's own line
 // editing on a terminal that does not, and as they come from any other input.
-#ifndef PLATFORM_TYPED_LINES_H
-#define PLATFORM_TYPED_LINES_H
+#ifndef GAUSSCO1_PLATFORM_TYPED_LINES_H
+#define GAUSSCO1_PLATFORM_TYPED_LINES_H
 
 #include <memory>
 #include <string>
 
-#include "input_source.h"
-#include "line_editor.h"
-#include "screen_record.h"
-#include "terminal.h"
+#include "platform/input_source.h"
+#include "platform/line_editor.h"
+#include "platform/screen_record.h"
+#include "platform/terminal.h"
 
 namespace platform {
 

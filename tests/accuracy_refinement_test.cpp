@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "error_capture.h"
-#include "gaussco1.h"
-#include "refinement.h"
-#include "accuracy_systems.h"
-#include "solver_outcome.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
+#include "solver/linear_solve.h"
+#include "accuracy/refinement.h"
+#include "bench/accuracy_systems.h"
+#include "bench/solver_outcome.h"
 
 namespace {
 

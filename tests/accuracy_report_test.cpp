@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "accuracy_report.h"
-#include "error_capture.h"
-#include "gaussco1.h"
-#include "solution_accuracy.h"
+#include "tests/case_name.h"
+#include "accuracy/accuracy_report.h"
+#include "tests/error_capture.h"
+#include "solver/linear_solve.h"
+#include "accuracy/solution_accuracy.h"
 
 namespace {
 

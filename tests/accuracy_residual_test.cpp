@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "accurate_residual.h"
-#include "extended_precision.h"
+#include "tests/case_name.h"
+#include "accuracy/accurate_residual.h"
+#include "base/extended_precision.h"
 
 namespace {
 

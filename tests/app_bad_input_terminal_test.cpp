@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "screen_lines.h"
-#include "screen_rows.h"
-#include "screens.h"
-#include "tmux_pane.h"
+#include "tests/program_runner.h"
+#include "tests/screen_lines.h"
+#include "tests/screen_rows.h"
+#include "tests/screens.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 

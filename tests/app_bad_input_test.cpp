@@ -14,10 +14,10 @@
 #include <ostream>
 #include <string>
 
-#include "case_name.h"
-#include "program_runner.h"
-#include "screen_rows.h"
-#include "screens.h"
+#include "tests/case_name.h"
+#include "tests/program_runner.h"
+#include "tests/screen_rows.h"
+#include "tests/screens.h"
 
 namespace fs = std::filesystem;
 using namespace screens;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "screen_rows.h"
-#include "screens.h"
+#include "tests/program_runner.h"
+#include "tests/screen_rows.h"
+#include "tests/screens.h"
 
 using namespace screens;
 

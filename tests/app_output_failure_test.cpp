@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "case_name.h"
-#include "program_runner.h"
+#include "tests/case_name.h"
+#include "tests/program_runner.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include <signal.h>
 
-#include "case_name.h"
-#include "program_runner.h"
-#include "screen_lines.h"
-#include "screens.h"
-#include "tmux_pane.h"
+#include "tests/case_name.h"
+#include "tests/program_runner.h"
+#include "tests/screen_lines.h"
+#include "tests/screens.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "viewable_streambuf.h"
+#include "base/viewable_streambuf.h"
 
 // Shows a text through a view in chunks of a fixed size, like a file read in
 // pieces; unconsumed bytes are kept in front of the next chunk.

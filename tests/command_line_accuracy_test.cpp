@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "program_runner.h"
-#include "screens.h"
+#include "tests/program_runner.h"
+#include "tests/screens.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "data_file.h"
-#include "gaussco1.h"
-#include "matrix6.h"
-#include "program_runner.h"
-#include "text_file.h"
+#include "app/data_file.h"
+#include "solver/linear_solve.h"
+#include "matrix/matrix6.h"
+#include "tests/program_runner.h"
+#include "platform/text_file.h"
 
 namespace {
 

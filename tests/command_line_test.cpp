@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "program_runner.h"
-#include "screens.h"
+#include "tests/case_name.h"
+#include "tests/program_runner.h"
+#include "tests/screens.h"
 
 namespace {
 

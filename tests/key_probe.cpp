@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "console.h"
+#include "platform/console.h"
 
 int main()
 {

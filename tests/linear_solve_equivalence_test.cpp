@@ -17,11 +17,11 @@
 
 #include <omp.h>
 
-#include "case_name.h"
-#include "blocked_elimination.h"
-#include "error_capture.h"
-#include "gaussco1.h"
-#include "linear_solve_literal.h"
+#include "tests/case_name.h"
+#include "solver/blocked_elimination.h"
+#include "tests/error_capture.h"
+#include "solver/linear_solve.h"
+#include "solver/linear_solve_literal.h"
 
 namespace {
 

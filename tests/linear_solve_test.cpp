@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "case_name.h"
-#include "error_capture.h"
-#include "gaussco1.h"
-#include "linear_solve_literal.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
+#include "solver/linear_solve.h"
+#include "solver/linear_solve_literal.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "error_capture.h"
-#include "matrix6.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
+#include "matrix/matrix6.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "matrix6.h"
+#include "matrix/matrix6.h"
 
 using Matrix = TMatrix<double>;
 using Rows = std::vector<std::vector<double>>;

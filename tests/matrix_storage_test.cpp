@@ -15,10 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#include "case_name.h"
-#include "error_capture.h"
-#include "matrix6.h"
-#include "matrix_rows.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
+#include "matrix/matrix6.h"
+#include "tests/matrix_rows.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <omp.h>
 #include <unistd.h>
 
-#include "chunked_view_buf.h"
-#include "data_file.h"
-#include "matrix6.h"
-#include "strict_data_file.h"
-#include "text_file.h"
+#include "tests/chunked_view_buf.h"
+#include "app/data_file.h"
+#include "matrix/matrix6.h"
+#include "app/strict_data_file.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "case_name.h"
-#include "cp866.h"
-#include "output_buffer.h"
+#include "tests/case_name.h"
+#include "platform/cp866.h"
+#include "platform/output_buffer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "input_source.h"
-#include "keyboard.h"
+#include "platform/input_source.h"
+#include "platform/keyboard.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "key_decoder.h"
-#include "keyboard.h"
+#include "tests/case_name.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "progress_line.h"
+#include "platform/progress_line.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <signal.h>
 
-#include "case_name.h"
-#include "tmux_pane.h"
+#include "tests/case_name.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "case_name.h"
-#include "text_file.h"
+#include "tests/case_name.h"
+#include "platform/text_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screens.h"
+#include "tests/screens.h"
 
 namespace screens {
 

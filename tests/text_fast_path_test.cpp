@@ -31,12 +31,12 @@
 #include <omp.h>
 #endif
 
-#include "extended_precision.h"
-#include "flush_recorder.h"
-#include "matrix6.h"
-#include "chunked_view_buf.h"
-#include "text_file.h"
-#include "viewable_streambuf.h"
+#include "base/extended_precision.h"
+#include "tests/flush_recorder.h"
+#include "matrix/matrix6.h"
+#include "tests/chunked_view_buf.h"
+#include "platform/text_file.h"
+#include "base/viewable_streambuf.h"
 
 namespace {
 

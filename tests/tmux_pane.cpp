@@ -1,4 +1,4 @@
-#include "tmux_pane.h"
+#include "tests/tmux_pane.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // one panel first, the rest of the matrix once per panel) and spread over
 // threads. Every element gets the same operations in the same order as in the
 // literal schedule, so every bit and every message is the same.
-#ifndef GAUSSCO1_BLOCKED_ELIMINATION_H
-#define GAUSSCO1_BLOCKED_ELIMINATION_H
+#ifndef GAUSSCO1_SOLVER_BLOCKED_ELIMINATION_H
+#define GAUSSCO1_SOLVER_BLOCKED_ELIMINATION_H
 
-#include "matrix6.h"
+#include "matrix/matrix6.h"
 
 // Pivot columns per panel. Tests use it to pick sizes around the blocks.
 inline constexpr int kEliminationBlock = 64;

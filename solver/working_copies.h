@@ -1,11 +1,11 @@
 // What every schedule of the solver does around its forward elimination: the
 // set-up (working copies of the arguments, and n) and, after the elimination,
 // the back substitution into a new column that is returned as a copy.
-#ifndef GAUSSCO1_WORKING_COPIES_H
-#define GAUSSCO1_WORKING_COPIES_H
+#ifndef GAUSSCO1_SOLVER_WORKING_COPIES_H
+#define GAUSSCO1_SOLVER_WORKING_COPIES_H
 
-#include "elimination_kernels.h"
-#include "matrix6.h"
+#include "solver/elimination_kernels.h"
+#include "matrix/matrix6.h"
 
 struct WorkingCopies {
     WorkingCopies(TMatrix<double>& as, TMatrix<double>& bs) : a(as), b(bs), n(a.getSizeRow()) {}

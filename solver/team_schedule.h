@@ -14,8 +14,8 @@
 //     over its columns, the next panel for every tile, since its exchanges
 //     move whole rows). A thread that has nothing left to do holds up no one.
 // The threads wait by spinning (spin_barrier.h says why).
-#ifndef GAUSSCO1_TEAM_SCHEDULE_H
-#define GAUSSCO1_TEAM_SCHEDULE_H
+#ifndef GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
+#define GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "spin_barrier.h"
+#include "solver/spin_barrier.h"
 
 // Threads that work on a panel: at most, and at the first panel.
 inline constexpr int kPanelThreads = 8;

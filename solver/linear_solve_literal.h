@@ -3,11 +3,11 @@
 // the fast schedule of linearSolveGaussColLead must match bit for bit, and the
 // schedule that it runs itself on shapes where an access can fail, so that
 // the error lines come in their order.
-#ifndef GAUSSCO1_LINEAR_SOLVE_LITERAL_H
-#define GAUSSCO1_LINEAR_SOLVE_LITERAL_H
+#ifndef GAUSSCO1_SOLVER_LINEAR_SOLVE_LITERAL_H
+#define GAUSSCO1_SOLVER_LINEAR_SOLVE_LITERAL_H
 
-#include "matrix6.h"
-#include "working_copies.h"
+#include "matrix/matrix6.h"
+#include "solver/working_copies.h"
 
 // linearSolveGaussColLead step by step; same results, messages and error
 // lines, for every argument.

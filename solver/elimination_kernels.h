@@ -16,16 +16,16 @@
 // Arithmetic: every quotient is formed in extended precision and rounded to
 // double when stored; in each update a - b*c the product and the difference
 // are formed in extended precision and only the difference is rounded.
-#ifndef GAUSSCO1_ELIMINATION_KERNELS_H
-#define GAUSSCO1_ELIMINATION_KERNELS_H
+#ifndef GAUSSCO1_SOLVER_ELIMINATION_KERNELS_H
+#define GAUSSCO1_SOLVER_ELIMINATION_KERNELS_H
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
-#include "extended_precision.h"
-#include "matrix6.h"
-#include "singular_column.h"
+#include "base/extended_precision.h"
+#include "matrix/matrix6.h"
+#include "solver/singular_column.h"
 
 // Pivot threshold: a best candidate below it is reported, and not exchanged.
 inline constexpr double kPivotThreshold = 1e-6;

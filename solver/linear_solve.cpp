@@ -4,12 +4,12 @@
 // gives the bits and messages of the literal schedule. On any other shape the
 // literal schedule runs on one thread, so that its error lines come in their
 // order.
-#include "gaussco1.h"
+#include "solver/linear_solve.h"
 
-#include "blocked_elimination.h"
-#include "elimination_kernels.h"
-#include "linear_solve_literal.h"
-#include "working_copies.h"
+#include "solver/blocked_elimination.h"
+#include "solver/elimination_kernels.h"
+#include "solver/linear_solve_literal.h"
+#include "solver/working_copies.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 //
 // The number text and the solver depend on this format bit for bit, so the
 // assumption is checked here, once, at compile time.
-#ifndef GAUSSCO1_EXTENDED_PRECISION_H
-#define GAUSSCO1_EXTENDED_PRECISION_H
+#ifndef GAUSSCO1_BASE_EXTENDED_PRECISION_H
+#define GAUSSCO1_BASE_EXTENDED_PRECISION_H
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "solve_progress.h"
+#include "solver/solve_progress.h"
 
 #include <atomic>
 

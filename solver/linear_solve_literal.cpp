@@ -1,11 +1,11 @@
 // The literal schedule: step k searches column k, exchanges, normalises the
 // pivot row and eliminates below it over every column k..n before step k + 1
 // starts.
-#include "linear_solve_literal.h"
+#include "solver/linear_solve_literal.h"
 
-#include "elimination_kernels.h"
-#include "extended_precision.h"
-#include "solve_progress.h"
+#include "solver/elimination_kernels.h"
+#include "base/extended_precision.h"
+#include "solver/solve_progress.h"
 
 void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
 {

@@ -7,8 +7,8 @@
 // whose idle processors are halted: measured, a solve of n = 500 took from
 // 0.05 s to 4 s. Yielding keeps a descheduled team member from waiting behind
 // a spinning one when the machine is busy.
-#ifndef GAUSSCO1_SPIN_BARRIER_H
-#define GAUSSCO1_SPIN_BARRIER_H
+#ifndef GAUSSCO1_SOLVER_SPIN_BARRIER_H
+#define GAUSSCO1_SOLVER_SPIN_BARRIER_H
 
 #include <atomic>
 #include <thread>

@@ -35,7 +35,7 @@
 // at a panel each take a fixed share of its rows; the pivot search is made by
 // each over its rows and folded in row order by the first seat, which also
 // prints, exchanges and normalises. team_schedule.h hands out the work.
-#include "blocked_elimination.h"
+#include "solver/blocked_elimination.h"
 
 #include <algorithm>
 #include <cassert>
@@ -43,10 +43,10 @@
 
 #include <omp.h>
 
-#include "elimination_kernels.h"
-#include "extended_precision.h"
-#include "solve_progress.h"
-#include "team_schedule.h"
+#include "solver/elimination_kernels.h"
+#include "base/extended_precision.h"
+#include "solver/solve_progress.h"
+#include "solver/team_schedule.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // How the elimination reports a column without a usable pivot. By default it
 // is the solver's console line; the command line puts its own report in.
-#ifndef GAUSSCO1_SINGULAR_COLUMN_H
-#define GAUSSCO1_SINGULAR_COLUMN_H
+#ifndef GAUSSCO1_SOLVER_SINGULAR_COLUMN_H
+#define GAUSSCO1_SOLVER_SINGULAR_COLUMN_H
 
 // Receives the number of the column (1-based).
 using SingularColumnReporter = void (*)(int k);

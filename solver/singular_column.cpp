@@ -1,4 +1,4 @@
-#include "singular_column.h"
+#include "solver/singular_column.h"
 
 #include <atomic>
 #include <iostream>

@@ -3,8 +3,8 @@
 // The matrix reader checks once whether a stream's buffer is one of these; if
 // so it parses numbers straight from view() instead of character by
 // character. Both ways consume the same get area, so they may be mixed.
-#ifndef GAUSSCO1_VIEWABLE_STREAMBUF_H
-#define GAUSSCO1_VIEWABLE_STREAMBUF_H
+#ifndef GAUSSCO1_BASE_VIEWABLE_STREAMBUF_H
+#define GAUSSCO1_BASE_VIEWABLE_STREAMBUF_H
 
 #include <cstddef>
 #include <limits>
