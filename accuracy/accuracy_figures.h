@@ -27,7 +27,7 @@ struct AccuracyFigures {
     // ||dx||/||x|| <~ kappa(A) * omega, since a componentwise backward error
     // omega bounds the normwise one. Inf when x is not finite or A singular.
     double forward_error = 0.0;
-    double correct_digits = 0.0;        // -log10(forward_error), at least 0
+    double correct_digits = 0.0;  // -log10(forward_error), at least 0
 
     // The singular warning: an exactly zero pivot, or 1/kappa below eps.
     bool singular() const { return zero_pivot != 0 || !(reciprocal_condition >= kUnitRoundoff); }

@@ -33,8 +33,8 @@ void writeSingularWarning(std::ostream& out, const AccuracyFigures& figures)
 {
     if (figures.zero_pivot != 0)
         line(out,
-             "Предупреждение: матрица вырождена: ведущий элемент столбца " + std::to_string(figures.zero_pivot) +
-                 " равен нулю, оценка обратного числа обусловленности",
+             "Предупреждение: матрица вырождена: ведущий элемент столбца " + std::to_string(figures.zero_pivot)
+                 + " равен нулю, оценка обратного числа обусловленности",
              scientific(0.0));
     else
         line(out, "Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа обусловленности",

@@ -26,7 +26,8 @@ __attribute__((target_clones("fma", "default"))) void residualRow(const double* 
 Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x)
 {
     const int n = system.n;
-    Residual residual{std::vector<double>(static_cast<std::size_t>(n)), std::vector<double>(static_cast<std::size_t>(n))};
+    Residual residual{std::vector<double>(static_cast<std::size_t>(n)),
+                      std::vector<double>(static_cast<std::size_t>(n))};
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; i++)
         residualRow(system.row(i), x.data(), n, system.b[i], residual.r[i], residual.magnitude[i]);

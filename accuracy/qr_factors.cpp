@@ -5,15 +5,11 @@
 namespace {
 
 // The workspace that a _work call asks for when given lwork = -1.
-lapack_int optimalWork(double query)
-{
-    return std::max<lapack_int>(1, static_cast<lapack_int>(query));
-}
+lapack_int optimalWork(double query) { return std::max<lapack_int>(1, static_cast<lapack_int>(query)); }
 
 }  // namespace
 
-QrFactors::QrFactors(const DenseSystem& system)
-    : n(system.n), qr(columnMajor(system)), tau(static_cast<std::size_t>(n))
+QrFactors::QrFactors(const DenseSystem& system) : n(system.n), qr(columnMajor(system)), tau(static_cast<std::size_t>(n))
 {
     double query = 0.0;
     LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, n, n, qr.data(), n, tau.data(), &query, -1);

@@ -13,8 +13,8 @@ namespace {
 struct Iterate {
     std::vector<double> x;
     std::vector<double> d;
-    double size = 0.0;               // ||d||_inf, infinite when x or d is not finite
-    double scaled_residual = 0.0;    // ||b - A*x||_inf / (||A||_inf ||x||_inf n eps)
+    double size = 0.0;             // ||d||_inf, infinite when x or d is not finite
+    double scaled_residual = 0.0;  // ||b - A*x||_inf / (||A||_inf ||x||_inf n eps)
 
     double relative() const
     {
@@ -29,11 +29,11 @@ Iterate withCorrection(const DenseSystem& system, const Factors& factors, std::v
     Iterate iterate{std::move(x), {}, 0.0, 0.0};
     iterate.d = accurateResidual(system, iterate.x).r;
     const double r_norm = maxNorm(iterate.d);
-    iterate.scaled_residual = r_norm == 0.0 ? 0.0
-                                            : r_norm / (maxRowSum(system) * maxNorm(iterate.x) * system.n * kUnitRoundoff);
+    iterate.scaled_residual =
+        r_norm == 0.0 ? 0.0 : r_norm / (maxRowSum(system) * maxNorm(iterate.x) * system.n * kUnitRoundoff);
     factors.solveInPlace(iterate.d);
-    iterate.size = allFinite(iterate.x) && allFinite(iterate.d) ? maxNorm(iterate.d)
-                                                                 : std::numeric_limits<double>::infinity();
+    iterate.size =
+        allFinite(iterate.x) && allFinite(iterate.d) ? maxNorm(iterate.d) : std::numeric_limits<double>::infinity();
     return iterate;
 }
 
@@ -55,8 +55,7 @@ Iterate betterStart(const DenseSystem& system, const Factors& factors, const std
 // relative size appended to corrections; returns the iterate with the
 // smallest correction, current itself when none is smaller.
 template <class Factors>
-Iterate refineFrom(const DenseSystem& system, const Factors& factors, Iterate current,
-                   std::vector<double>& corrections)
+Iterate refineFrom(const DenseSystem& system, const Factors& factors, Iterate current, std::vector<double>& corrections)
 {
     Iterate best = current;
     corrections.push_back(current.relative());

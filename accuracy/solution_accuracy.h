@@ -14,8 +14,8 @@
 #include "accuracy/accuracy_report.h"
 #include "accuracy/dense_system.h"
 #include "accuracy/lu_factors.h"
-#include "matrix/matrix6.h"
 #include "accuracy/refinement.h"
+#include "matrix/matrix6.h"
 
 class SolutionAccuracy {
 public:

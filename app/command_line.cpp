@@ -14,14 +14,14 @@
 #include "app/accuracy_module.h"
 #include "app/command_line_options.h"
 #include "app/command_line_output.h"
-#include "solver/linear_solve.h"
 #include "app/lvalue.h"
-#include "matrix/matrix6.h"
 #include "app/result_file.h"
-#include "solver/singular_column.h"
 #include "app/solution_text.h"
 #include "app/strict_data_file.h"
+#include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "solver/linear_solve.h"
+#include "solver/singular_column.h"
 
 namespace {
 
@@ -30,15 +30,9 @@ const int kStandardError = 2;
 
 std::atomic<bool> g_singular{false};
 
-void complain(const std::string& message)
-{
-    writeText(kStandardError, "gaussco1: " + message + "\n");
-}
+void complain(const std::string& message) { writeText(kStandardError, "gaussco1: " + message + "\n"); }
 
-std::string quotedName(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
+std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 // Each column without a usable pivot, as the menu reports it, with its
 // number; from whichever thread takes the pivot.
@@ -64,10 +58,7 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One solve: read, solve, write; each step says whether the run goes on.
 // With --report or --refine, A is factored once by LAPACK after the solver,
@@ -97,8 +88,8 @@ public:
             written = writeResultFile(*options_.output) && written;
         write_seconds_ = secondsSince(start);
         if (options_.report)
-            writeText(kStandardError, accuracy_->report(printedSolution(), read_seconds_, solve_seconds_,
-                                                        write_seconds_));
+            writeText(kStandardError,
+                      accuracy_->report(printedSolution(), read_seconds_, solve_seconds_, write_seconds_));
         if (!written)
             return kWriteFailed;
         return g_singular.load() ? kSolvedSingular : kSolved;
@@ -127,8 +118,9 @@ private:
         }
         StrictReadError error;
         if (!readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error)) {
-            writeText(kStandardError, name + ":" + std::to_string(error.where.line) + ":"
-                                          + std::to_string(error.where.column) + ": " + error.message + "\n");
+            writeText(kStandardError,
+                      name + ":" + std::to_string(error.where.line) + ":" + std::to_string(error.where.column) + ": "
+                          + error.message + "\n");
             return false;
         }
         return true;
@@ -182,7 +174,7 @@ private:
 
     const CommandLineOptions& options_;
     TMatrix<double> a_b_;
-    TMatrix<double> x_;  // menu item 2's solution
+    TMatrix<double> x_;                              // menu item 2's solution
     std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report or --refine
     TMatrix<double> refined_x_;
     double read_seconds_ = 0.0;
@@ -197,8 +189,7 @@ int runCommandLine(int argc, char** argv)
     useLocaleCharset();
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     switch (parsed.action) {
-    case ParsedCommandLine::Action::Help:
-        return writeText(kStandardOutput, helpText()) == 0 ? kSolved : kWriteFailed;
+    case ParsedCommandLine::Action::Help: return writeText(kStandardOutput, helpText()) == 0 ? kSolved : kWriteFailed;
     case ParsedCommandLine::Action::Version:
         return writeText(kStandardOutput, versionText()) == 0 ? kSolved : kWriteFailed;
     case ParsedCommandLine::Action::UsageError:
@@ -206,8 +197,7 @@ int runCommandLine(int argc, char** argv)
             complain(parsed.error);
         writeText(kStandardError, usageLine());
         return kRefused;
-    case ParsedCommandLine::Action::Solve:
-        break;
+    case ParsedCommandLine::Action::Solve: break;
     }
     if (parsed.options.threads)
         omp_set_num_threads(*parsed.options.threads);

@@ -34,7 +34,4 @@ private:
 
 }  // namespace
 
-extern "C" CommandLineAccuracy* gaussco1NewCommandLineAccuracy()
-{
-    return new AccuracyOfSolution();
-}
+extern "C" CommandLineAccuracy* gaussco1NewCommandLineAccuracy() { return new AccuracyOfSolution(); }

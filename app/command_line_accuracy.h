@@ -22,8 +22,7 @@ public:
     virtual TMatrix<double> refine(TMatrix<double>& x) = 0;
     // The report's text on the printed solution x, with the steps of
     // refine() when it was called; times in seconds.
-    virtual std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds,
-                               double write_seconds) = 0;
+    virtual std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) = 0;
 };
 
 // The module's one entry point: a new CommandLineAccuracy, owned by the

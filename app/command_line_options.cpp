@@ -11,14 +11,10 @@ namespace {
 enum LongOnly { kVersion = 256, kReport, kRefine };
 
 const option kLongOptions[] = {
-    {"format", required_argument, nullptr, 'f'},
-    {"output", required_argument, nullptr, 'o'},
-    {"threads", required_argument, nullptr, 'j'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"report", no_argument, nullptr, kReport},
-    {"refine", no_argument, nullptr, kRefine},
-    {nullptr, 0, nullptr, 0},
+    {"format", required_argument, nullptr, 'f'},  {"output", required_argument, nullptr, 'o'},
+    {"threads", required_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},  {"report", no_argument, nullptr, kReport},
+    {"refine", no_argument, nullptr, kRefine},    {nullptr, 0, nullptr, 0},
 };
 // The leading colon: a missing value comes back as ':'.
 const char kShortOptions[] = ":f:o:j:h";
@@ -67,9 +63,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
             if (!formatOf(optarg, options.format))
                 return usageError("неизвестный формат \"" + std::string(optarg) + "\" (shortest, text или hex)");
             break;
-        case 'o':
-            options.output = optarg;
-            break;
+        case 'o': options.output = optarg; break;
         case 'j': {
             int threads = 0;
             if (!threadsOf(optarg, threads))
@@ -77,20 +71,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
             options.threads = threads;
             break;
         }
-        case 'h':
-            parsed.action = ParsedCommandLine::Action::Help;
-            return parsed;
-        case kReport:
-            options.report = true;
-            break;
-        case kRefine:
-            options.refine = true;
-            break;
-        case kVersion:
-            parsed.action = ParsedCommandLine::Action::Version;
-            return parsed;
-        case ':':
-            return usageError("параметру \"" + std::string(argv[optind - 1]) + "\" нужно значение");
+        case 'h': parsed.action = ParsedCommandLine::Action::Help; return parsed;
+        case kReport: options.report = true; break;
+        case kRefine: options.refine = true; break;
+        case kVersion: parsed.action = ParsedCommandLine::Action::Version; return parsed;
+        case ':': return usageError("параметру \"" + std::string(argv[optind - 1]) + "\" нужно значение");
         default: {
             const std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
             return usageError("неизвестный параметр \"" + name + "\"");
@@ -142,7 +127,4 @@ std::string helpText()
            "записать. Предупреждения отчёта --report код не меняют.\n";
 }
 
-std::string versionText()
-{
-    return "gaussco1 " GAUSSCO1_VERSION "\n";
-}
+std::string versionText() { return "gaussco1 " GAUSSCO1_VERSION "\n"; }

@@ -4,7 +4,6 @@
 #include <clocale>
 #include <string>
 
-
 #include "platform/cp866.h"
 #include "platform/output_buffer.h"
 

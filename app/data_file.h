@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <istream>
 
-#include "matrix/matrix6.h"
 #include "app/parallel_number_reader.h"
+#include "matrix/matrix6.h"
 
 // The count, read with base detection (0x10 is 16, 010 is 8). A count that
 // cannot be read, or one beyond the 16-bit range, is taken as 0, which setSize

@@ -5,15 +5,15 @@
 #include <iostream>
 #include <string>
 
-#include "platform/console.h"
 #include "app/data_file.h"
-#include "solver/linear_solve.h"
 #include "app/lvalue.h"
-#include "matrix/matrix6.h"
-#include "platform/progress_line.h"
 #include "app/result_file.h"
-#include "solver/solve_progress.h"
+#include "matrix/matrix6.h"
+#include "platform/console.h"
+#include "platform/progress_line.h"
 #include "platform/text_file.h"
+#include "solver/linear_solve.h"
+#include "solver/solve_progress.h"
 
 namespace {
 

@@ -35,8 +35,8 @@ public:
 
     // `piece_bytes` is the smallest piece worth a thread of its own (tests
     // make it tiny, to cut the text everywhere).
-    ParallelNumberReader(ViewableStreambuf& buf, TokenEnd token_end, int threads,
-                         std::size_t piece_bytes = kPieceBytes, Observer observer = {});
+    ParallelNumberReader(ViewableStreambuf& buf, TokenEnd token_end, int threads, std::size_t piece_bytes = kPieceBytes,
+                         Observer observer = {});
 
     // Reads up to `limit` numbers from the front of the buffer and hands them
     // to store, in order, starting at index 0. Stops before a token that it

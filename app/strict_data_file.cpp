@@ -105,9 +105,10 @@ public:
         const std::string_view count_word = reader_.frontWord();
         int n = 0;
         if (!countOf(count_word, n))
-            return fail(error, count_word.empty()
-                                   ? std::string("нет числа уравнений (целого от 1 до 32766)")
-                                   : "число уравнений должно быть целым от 1 до 32766, а не " + quoted(count_word));
+            return fail(error,
+                        count_word.empty()
+                            ? std::string("нет числа уравнений (целого от 1 до 32766)")
+                            : "число уравнений должно быть целым от 1 до 32766, а не " + quoted(count_word));
         reader_.take(count_word.size());
         a_b.setSize(n, n + 1);
         if (a_b.getSizeRow() != n)
@@ -134,18 +135,18 @@ private:
         const std::size_t total = elementCount(a_b);
         std::size_t done = 0;
         while (done < total) {
-            done += reader_.read(total - done, [&a_b, done](std::size_t index, const double* values,
-                                                            std::size_t count) {
-                storeElements(a_b, done + index, values, count);
-            });
+            done +=
+                reader_.read(total - done, [&a_b, done](std::size_t index, const double* values, std::size_t count) {
+                    storeElements(a_b, done + index, values, count);
+                });
             if (done == total)
                 break;
             // A token the pieces could not take: one that runs into the end
             // of the data or past a whole chunk, or a word that is no number.
             const std::string_view word = reader_.frontWord();
             if (word.empty())
-                return fail(error, "файл кончается после " + std::to_string(done) + " из " + std::to_string(total)
-                                       + " чисел");
+                return fail(error,
+                            "файл кончается после " + std::to_string(done) + " из " + std::to_string(total) + " чисел");
             if (!wholeNumber(word, elementAt(a_b, done)))
                 return fail(error, notANumber(word));
             reader_.take(word.size());

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "matrix/matrix6.h"
 #include "app/parallel_number_reader.h"
 #include "base/viewable_streambuf.h"
+#include "matrix/matrix6.h"
 
 // A place in the text, both 1-based. The column counts characters: a
 // well-formed UTF-8 sequence is one, and so is every other byte. The text is

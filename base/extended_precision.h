@@ -13,10 +13,7 @@ using extended = long double;
 
 // A working-precision value rounded to double, as storing it into a matrix
 // element or a double variable rounds it.
-constexpr double stored(extended v)
-{
-    return static_cast<double>(v);
-}
+constexpr double stored(extended v) { return static_cast<double>(v); }
 
 static_assert(std::numeric_limits<extended>::digits == 64,
               "long double must be the x86 80-bit format (64-bit significand)");

@@ -14,10 +14,7 @@
 class ViewableStreambuf : public std::streambuf {
 public:
     // The bytes read but not yet consumed: [gptr(), egptr()).
-    std::string_view view() const
-    {
-        return std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr()));
-    }
+    std::string_view view() const { return std::string_view(gptr(), static_cast<std::size_t>(egptr() - gptr())); }
 
     // Consumes n bytes of view(); n must not exceed its size.
     void consume(std::size_t n)

@@ -28,20 +28,17 @@
 #include <string>
 #include <vector>
 
-#include "solver/linear_solve.h"
+#include "accuracy/solution_accuracy.h"
 #include "bench/median.h"
 #include "bench/random_system.h"
-#include "accuracy/solution_accuracy.h"
 #include "bench/solver_outcome.h"
+#include "solver/linear_solve.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string figure(double value)
 {
@@ -69,8 +66,8 @@ bool printTable(int max_n)
                         figure(outcome.solver.scaled_residual).c_str(), figure(outcome.solver.forward_error).c_str(),
                         figure(outcome.refined.scaled_residual).c_str(), figure(outcome.refined.forward_error).c_str(),
                         outcome.refinement_steps, outcome.qr_refinement_steps,
-                        figure(outcome.lapack.scaled_residual).c_str(),
-                        figure(outcome.lapack.forward_error).c_str(), outcome.goalsText().c_str());
+                        figure(outcome.lapack.scaled_residual).c_str(), figure(outcome.lapack.forward_error).c_str(),
+                        outcome.goalsText().c_str());
             std::fflush(stdout);
             all_met = all_met && outcome.goalsMet();
         }
@@ -148,8 +145,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--repeats") == 0 && has_value)
             repeats = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr,
-                         "usage: %s [--table-only | --timing-only] [--max-n N] [--timing-n N] [--repeats R]\n",
+            std::fprintf(stderr, "usage: %s [--table-only | --timing-only] [--max-n N] [--timing-n N] [--repeats R]\n",
                          argv[0]);
             return 2;
         }

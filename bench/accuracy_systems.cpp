@@ -98,27 +98,19 @@ Matrix coefficients(SystemKind kind, int n, std::mt19937_64& random)
         for (int i = 0; i < n; i++)
             at(a, n, i, i) = std::copysign(std::pow(10.0, 3.0 * unit(random)), unit(random));
         return a;
-    case SystemKind::upper_triangular:
-        return triangular(n, true, random);
-    case SystemKind::lower_triangular:
-        return triangular(n, false, random);
-    case SystemKind::random_condition_2:
-        return randomWithCondition(n, 2.0, 1.0, random);
-    case SystemKind::random_condition_2e7:
-        return randomWithCondition(n, std::sqrt(0.1 / eps), 1.0, random);
-    case SystemKind::random_condition_4e14:
-        return randomWithCondition(n, 0.1 / eps, 1.0, random);
+    case SystemKind::upper_triangular: return triangular(n, true, random);
+    case SystemKind::lower_triangular: return triangular(n, false, random);
+    case SystemKind::random_condition_2: return randomWithCondition(n, 2.0, 1.0, random);
+    case SystemKind::random_condition_2e7: return randomWithCondition(n, std::sqrt(0.1 / eps), 1.0, random);
+    case SystemKind::random_condition_4e14: return randomWithCondition(n, 0.1 / eps, 1.0, random);
     case SystemKind::zero_column:
         a = randomWithCondition(n, 2.0, 1.0, random);
         for (int i = 0; i < n; i++)
             at(a, n, i, n / 2) = 0.0;
         return a;
-    case SystemKind::scaled_1e_8:
-        return randomWithCondition(n, 2.0, 1e-8, random);
-    case SystemKind::near_underflow:
-        return randomWithCondition(n, 2.0, small_norm, random);
-    case SystemKind::near_overflow:
-        return randomWithCondition(n, 2.0, 1.0 / small_norm, random);
+    case SystemKind::scaled_1e_8: return randomWithCondition(n, 2.0, 1e-8, random);
+    case SystemKind::near_underflow: return randomWithCondition(n, 2.0, small_norm, random);
+    case SystemKind::near_overflow: return randomWithCondition(n, 2.0, 1.0 / small_norm, random);
     case SystemKind::wilkinson:
         // 1 on the diagonal, -1 below it, 1 in the last column: partial
         // pivoting exchanges nothing and the last column grows to 2^(n-1).

@@ -47,9 +47,9 @@ DenseSystem makeSystem(SystemKind kind, int n, std::uint64_t seed);
 constexpr int kExactReferenceMaxSize = 200;
 
 struct ReferenceSolution {
-    bool known = false;     // false: singular, or no convergence
-    std::vector<double> x;  // the solution of the stored system, rounded to double
-    double condition = 0.0; // kappa_1 from the inverse in quadruple precision; NaN when not computed
+    bool known = false;      // false: singular, or no convergence
+    std::vector<double> x;   // the solution of the stored system, rounded to double
+    double condition = 0.0;  // kappa_1 from the inverse in quadruple precision; NaN when not computed
 };
 
 // Up to kExactReferenceMaxSize: quadruple-precision elimination with complete

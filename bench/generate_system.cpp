@@ -26,8 +26,8 @@ bool parseInt(const char* text, long long low, long long high, long long& value)
 int main(int argc, char** argv)
 {
     long long n = 0, seed = 1, digits = 17;
-    if (argc < 2 || argc > 4 || !parseInt(argv[1], 1, 32766, n) ||
-        (argc > 2 && !parseInt(argv[2], 0, 1LL << 62, seed)) || (argc > 3 && !parseInt(argv[3], 1, 17, digits))) {
+    if (argc < 2 || argc > 4 || !parseInt(argv[1], 1, 32766, n) || (argc > 2 && !parseInt(argv[2], 0, 1LL << 62, seed))
+        || (argc > 3 && !parseInt(argv[3], 1, 17, digits))) {
         std::fprintf(stderr, "usage: %s N [SEED [DIGITS]]   (1 <= N <= 32766, 1 <= DIGITS <= 17)\n", argv[0]);
         return 2;
     }

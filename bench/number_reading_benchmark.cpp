@@ -27,11 +27,11 @@
 
 #include <unistd.h>
 
-#include "bench/benchmark_figures.h"
-#include "matrix/matrix6.h"
-#include "bench/random_system.h"
-#include "platform/text_file.h"
 #include "base/viewable_streambuf.h"
+#include "bench/benchmark_figures.h"
+#include "bench/random_system.h"
+#include "matrix/matrix6.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ std::string systemText(int n, int digits)
     char number[40];
     for (int i = 0; i < n; i++)
         for (int j = 0; j <= n; j++) {
-            const int length = std::snprintf(number, sizeof number, "%.*g%c", digits, system.next(), j == n ? '\n' : ' ');
+            const int length =
+                std::snprintf(number, sizeof number, "%.*g%c", digits, system.next(), j == n ? '\n' : ' ');
             text.append(number, static_cast<std::size_t>(length));
         }
     return text;
@@ -136,7 +137,8 @@ void benchmarkExtraction(benchmark::State& state, const SystemText& system)
         benchmark::DoNotOptimize(v);
     }
     if (read != system.values.size()) {
-        reportWrongResult(state, "read " + std::to_string(read) + " numbers of " + std::to_string(system.values.size()));
+        reportWrongResult(state,
+                          "read " + std::to_string(read) + " numbers of " + std::to_string(system.values.size()));
         return;
     }
     reportFigures(state, "read/istream_extraction", clock, system.values.size());
@@ -189,14 +191,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    SystemText system{n, systemText(n, digits),
-                      std::filesystem::temp_directory_path() /
-                          ("number_reading_benchmark_" + std::to_string(::getpid()) + ".txt"),
-                      {}};
+    SystemText system{
+        n,
+        systemText(n, digits),
+        std::filesystem::temp_directory_path() / ("number_reading_benchmark_" + std::to_string(::getpid()) + ".txt"),
+        {}};
     system.values = fromCharsValues(system.text, static_cast<std::size_t>(n) * (n + 1));
     std::ofstream(system.file, std::ios::binary) << system.text;
-    benchmark::AddCustomContext("numbers", std::to_string(system.values.size()) + " of " + std::to_string(digits) +
-                                               " digits, " + std::to_string(system.text.size()) + " bytes");
+    benchmark::AddCustomContext("numbers",
+                                std::to_string(system.values.size()) + " of " + std::to_string(digits) + " digits, "
+                                    + std::to_string(system.text.size()) + " bytes");
     registerBenchmarks(system);
     const int status = runBenchmarks();
     std::filesystem::remove(system.file);

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/benchmark_figures.h"
+#include "bench/random_system.h"
 #include "matrix/element_lines.h"
 #include "matrix/number_text.h"
-#include "bench/random_system.h"
 
 namespace {
 
@@ -70,9 +70,12 @@ void registerWrites(const std::string& name, const std::vector<double>& values)
                   {"number_text/showpoint_on/" + name, screenText},
                   {"number_text/showpoint_off/" + name, fileText}};
     for (const auto& w : writes)
-        benchmark::RegisterBenchmark(w.name.c_str(), [reference, &values, write = w.write](benchmark::State& state) {
-            benchmarkWrite(state, reference, values, write);
-        })->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(w.name.c_str(),
+                                     [reference, &values, write = w.write](benchmark::State& state) {
+                                         benchmarkWrite(state, reference, values, write);
+                                     })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
 }
 
 // Element lines of an n x (n + 1) matrix, one matrix per iteration, in ns
@@ -80,7 +83,8 @@ void registerWrites(const std::string& name, const std::vector<double>& values)
 void benchmarkElementLines(benchmark::State& state, int n)
 {
     RandomSystem system(1);
-    std::vector<std::vector<double>> rows(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n) + 1));
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(n),
+                                          std::vector<double>(static_cast<std::size_t>(n) + 1));
     std::vector<double*> pointers;
     for (auto& row : rows) {
         for (double& v : row)
@@ -127,8 +131,9 @@ int main(int argc, char** argv)
 
     registerWrites("uniform", uniform);
     registerWrites("1e-8_to_1e10", spread);
-    benchmark::RegisterBenchmark("element_lines/n:2000", [](benchmark::State& state) {
-        benchmarkElementLines(state, 2000);
-    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("element_lines/n:2000",
+                                 [](benchmark::State& state) { benchmarkElementLines(state, 2000); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     return runBenchmarks();
 }

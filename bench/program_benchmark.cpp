@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,7 +87,8 @@ Run runProgram(const std::string& program, const fs::path& dir)
     fs::remove(dir / "result.txt");
     Run r = run({program}, dir, keys, dir / "screen.txt", dir / "stderr.txt");
     // A run that did not write the whole result does not count.
-    r.ok = r.ok && fs::exists(dir / "result.txt") && fs::file_size(dir / "result.txt") > fs::file_size(dir / "system.txt") / 2;
+    r.ok = r.ok && fs::exists(dir / "result.txt")
+        && fs::file_size(dir / "result.txt") > fs::file_size(dir / "system.txt") / 2;
     return r;
 }
 
@@ -172,8 +173,8 @@ int main(int argc, char** argv)
 
     const fs::path dir = fs::temp_directory_path() / ("program_benchmark_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const Run generated = run({GENERATE_SYSTEM, std::to_string(n)}, dir, "/dev/null", dir / "system.txt",
-                              dir / "stderr.txt");
+    const Run generated =
+        run({GENERATE_SYSTEM, std::to_string(n)}, dir, "/dev/null", dir / "system.txt", dir / "stderr.txt");
     if (!generated.ok) {
         std::fprintf(stderr, "generate_system failed\n");
         return 1;
@@ -218,16 +219,18 @@ int main(int argc, char** argv)
                 ours.seconds, static_cast<double>(ours.peakKiB) / 1024, limit_kib / 1024,
                 static_cast<double>(ours.peakKiB) <= limit_kib ? "met" : "NOT met");
     const double share = command_line.seconds / ours.seconds;
-    std::printf("  gaussco1 system.txt (command line): %.3f s, peak memory %.1f MiB; %.2f of the menu's time "
-                "(goal at most 0.70: %s)\n",
-                command_line.seconds, static_cast<double>(command_line.peakKiB) / 1024, share,
-                share <= 0.7 ? "met" : "NOT met");
+    std::printf(
+        "  gaussco1 system.txt (command line): %.3f s, peak memory %.1f MiB; %.2f of the menu's time "
+        "(goal at most 0.70: %s)\n",
+        command_line.seconds, static_cast<double>(command_line.peakKiB) / 1024, share,
+        share <= 0.7 ? "met" : "NOT met");
     for (std::size_t k = 0; k < std::size(kAccuracyRuns); k++) {
         const double seconds = median(accuracy_times[k]);
         const double added = seconds / command_line.seconds - 1;
-        std::printf("  gaussco1 %s system.txt: %.3f s, %+.0f %% on the plain command line (goal at most +%.0f %%: %s)\n",
-                    kAccuracyRuns[k].label, seconds, 100 * added, 100 * kAccuracyRuns[k].goal,
-                    added <= kAccuracyRuns[k].goal ? "met" : "NOT met");
+        std::printf(
+            "  gaussco1 %s system.txt: %.3f s, %+.0f %% on the plain command line (goal at most +%.0f %%: %s)\n",
+            kAccuracyRuns[k].label, seconds, 100 * added, 100 * kAccuracyRuns[k].goal,
+            added <= kAccuracyRuns[k].goal ? "met" : "NOT met");
     }
 
     if (!baseline.empty()) {

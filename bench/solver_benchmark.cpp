@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchmark_figures.h"
-#include "solver/elimination_kernels.h"
 #include "base/extended_precision.h"
+#include "bench/benchmark_figures.h"
+#include "bench/random_system.h"
+#include "solver/elimination_kernels.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
-#include "bench/random_system.h"
 
 namespace {
 
@@ -254,27 +254,38 @@ double fastest(const std::vector<double>& runs) { return *std::min_element(runs.
 
 void registerBenchmarks(const Options& options)
 {
-    benchmark::RegisterBenchmark(kRawRows, [](benchmark::State& state) {
-        benchmarkInnerLoop(state, kRawRows, [](FourRowsInCache& r) {
-            fourRowsRaw(r.rows[1].data(), r.rows[2].data(), r.rows[3].data(), r.rows[4].data(), r.rows[0].data(), r.m);
-        });
-    })->UseRealTime()->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark("inner_loop/accessors_known_in_range", [](benchmark::State& state) {
-        benchmarkInnerLoop(state, "inner_loop/accessors_known_in_range",
-                           [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
-    })->UseRealTime()->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark("inner_loop/accessors_every_test", [](benchmark::State& state) {
-        benchmarkInnerLoop(state, "inner_loop/accessors_every_test",
-                           [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
-    })->UseRealTime()->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark(kRawRows,
+                                 [](benchmark::State& state) {
+                                     benchmarkInnerLoop(state, kRawRows, [](FourRowsInCache& r) {
+                                         fourRowsRaw(r.rows[1].data(), r.rows[2].data(), r.rows[3].data(),
+                                                     r.rows[4].data(), r.rows[0].data(), r.m);
+                                     });
+                                 })
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("inner_loop/accessors_known_in_range",
+                                 [](benchmark::State& state) {
+                                     benchmarkInnerLoop(state, "inner_loop/accessors_known_in_range",
+                                                        [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
+                                 })
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("inner_loop/accessors_every_test",
+                                 [](benchmark::State& state) {
+                                     benchmarkInnerLoop(state, "inner_loop/accessors_every_test",
+                                                        [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
+                                 })
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark(kFloor, benchmarkFloor)->UseRealTime()->ComputeStatistics("min", fastest);
 
     const int all_threads = omp_get_max_threads();
     for (int n : options.sizes) {
         auto add = [n](const std::string& name, Schedule schedule, int threads) {
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-                benchmarkSolve(state, name, schedule, threads, n);
-            })->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                name.c_str(), [=](benchmark::State& state) { benchmarkSolve(state, name, schedule, threads, n); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         };
         const std::string size = "/n:" + std::to_string(n);
         if (n <= options.literal_max)

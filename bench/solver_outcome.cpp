@@ -6,9 +6,9 @@
 #include <streambuf>
 
 #include "accuracy/accuracy_figures.h"
-#include "solver/linear_solve.h"
 #include "accuracy/lu_factors.h"
 #include "accuracy/refinement.h"
+#include "solver/linear_solve.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include <unistd.h>
 
 #include "app/data_file.h"
-#include "matrix/matrix6.h"
 #include "fuzz/memory_file.h"
+#include "matrix/matrix6.h"
 #include "platform/output_buffer.h"
 #include "platform/text_file.h"
 
@@ -135,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted) {
         check(a_b.getSizeRow() == n && a_b.getSizeCol() == n + 1, "accepted count gives another shape");
     } else {
-        check(a_b.getSizeRow() == rows_before && a_b.getSizeCol() == cols_before,
-              "refused count changes the shape");
+        check(a_b.getSizeRow() == rows_before && a_b.getSizeCol() == cols_before, "refused count changes the shape");
     }
     for (int i = 1; i <= a_b.getSizeRow(); ++i)
         for (int j = 1; j <= a_b.getSizeCol(); ++j)

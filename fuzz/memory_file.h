@@ -6,8 +6,8 @@
 #define GAUSSCO1_FUZZ_MEMORY_FILE_H
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <sys/mman.h>

@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +32,6 @@
 #include "app/menu.h"
 #include "fuzz/memory_file.h"
 #include "platform/text_file.h"
-
 
 namespace {
 

@@ -38,8 +38,8 @@ public:
     {
         const std::size_t line_capacity =
             numberFieldCapacity(format.width, format.precision) * static_cast<std::size_t>(cols) + 1;
-        const std::size_t batch = std::clamp<std::size_t>(batchBytes / line_capacity, 1,
-                                                          static_cast<std::size_t>(std::max(rows, 1)));
+        const std::size_t batch =
+            std::clamp<std::size_t>(batchBytes / line_capacity, 1, static_cast<std::size_t>(std::max(rows, 1)));
         // Room for whole lines in advance: formatting allocates nothing (and
         // so throws nothing on the threads).
         for (std::vector<std::string>& lines : batches_) {
@@ -71,7 +71,8 @@ public:
     {
         const int batch = batchRows();
         // A parallel region costs microseconds: only for enough numbers.
-        [[maybe_unused]] const bool parallel = static_cast<long long>(std::min(batch, count)) * cols_ >= minParallelNumbers;
+        [[maybe_unused]] const bool parallel =
+            static_cast<long long>(std::min(batch, count)) * cols_ >= minParallelNumbers;
         [[maybe_unused]] const int threads = formatThreads();
         std::vector<std::string>* current = &batches_[0];
         std::vector<std::string>* next = &batches_[1];
@@ -126,7 +127,7 @@ private:
     template <class T>
     void formatRow(std::string& line, const T* row) const
     {
-        line.resize(line.capacity()); // within the reserved room
+        line.resize(line.capacity());  // within the reserved room
         char* const begin = line.data();
         char* p = begin;
         for (int j = 0; j < cols_; j++)

@@ -23,8 +23,8 @@
 #include <ostream>
 #include <string>
 
-#include "matrix/element_lines.h"
 #include "base/extended_precision.h"
+#include "matrix/element_lines.h"
 #include "matrix/number_reading.h"
 #include "matrix/number_text.h"
 
@@ -117,10 +117,7 @@ private:
 
     void error(int error_id);
 
-    static bool validSize(int row, int col)
-    {
-        return row >= 1 && col >= 1 && row <= maxSize && col <= maxSize;
-    }
+    static bool validSize(int row, int col) { return row >= 1 && col >= 1 && row <= maxSize && col <= maxSize; }
     bool allocate(int row, int col, bool zero);
     void release();
     void copyElements(TMatrix& m);
@@ -352,8 +349,7 @@ template <class T>
 bool TMatrix<T>::blockFits(int i1, int j1, int m, int n)
 {
     return i1 > 0 && i1 <= sizeRow && j1 > 0 && j1 <= sizeCol && m > 0
-        && static_cast<long long>(i1) + m <= sizeRow + 1LL && n > 0
-        && static_cast<long long>(j1) + n <= sizeCol + 1LL;
+        && static_cast<long long>(i1) + m <= sizeRow + 1LL && n > 0 && static_cast<long long>(j1) + n <= sizeCol + 1LL;
 }
 
 template <class T>
@@ -752,9 +748,7 @@ int TMatrix<T>::readSize(std::istream& in)
     bool read1 = extractInteger(in, size1);
     bool read2 = extractInteger(in, size2);
     if (read1 && read2) {
-        auto clamp = [](long long v) {
-            return static_cast<int>(v < -1 ? -1 : v > maxSize + 1 ? maxSize + 1 : v);
-        };
+        auto clamp = [](long long v) { return static_cast<int>(v < -1 ? -1 : v > maxSize + 1 ? maxSize + 1 : v); };
         setSize(clamp(size1), clamp(size2));
     }
     return 1;

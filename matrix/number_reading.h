@@ -99,11 +99,11 @@ inline bool tokenOverflows(const char* p, const char* end)
     if (*p == '-' || *p == '+')
         ++p;
     long long integer_digits = 0;
-    long long first_nonzero = -1; // index among the integer digits
+    long long first_nonzero = -1;  // index among the integer digits
     for (; p != end && isDigit(*p); ++p, ++integer_digits)
         if (first_nonzero < 0 && *p != '0')
             first_nonzero = integer_digits;
-    long long lead = 0; // decimal exponent of the leading nonzero digit
+    long long lead = 0;  // decimal exponent of the leading nonzero digit
     if (first_nonzero >= 0)
         lead = integer_digits - 1 - first_nonzero;
     if (p != end && *p == '.')
@@ -114,13 +114,13 @@ inline bool tokenOverflows(const char* p, const char* end)
             lead = position;
         }
     long long exponent = 0;
-    if (p != end) { // at the e
+    if (p != end) {  // at the e
         ++p;
         const bool negative = *p == '-';
         if (*p == '-' || *p == '+')
             ++p;
         for (; p != end; ++p)
-            if (exponent < 1'000'000'000'000'000LL) // far beyond any double
+            if (exponent < 1'000'000'000'000'000LL)  // far beyond any double
                 exponent = exponent * 10 + (*p - '0');
         if (negative)
             exponent = -exponent;
@@ -133,7 +133,7 @@ inline bool tokenOverflows(const char* p, const char* end)
 inline double convertText(const char* first, const char* last)
 {
     const bool negative = *first == '-';
-    const char* digits = *first == '+' ? first + 1 : first; // from_chars takes no '+'
+    const char* digits = *first == '+' ? first + 1 : first;  // from_chars takes no '+'
     double value = 0;
     const auto result = std::from_chars(digits, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
@@ -237,9 +237,9 @@ inline bool scanNumber(std::streambuf& sb, Int& c, TokenBuffer& token)
 // an exponent it stops before the e, while scanNumber takes the e (and its
 // sign) and fails.
 struct TextNumber {
-    const char* stop; // where scanNumber would stop taking characters
-    bool good;        // a complete number, whose value is `value`
-    bool cut;         // ran into `last`: the token may go on in bytes not yet seen
+    const char* stop;  // where scanNumber would stop taking characters
+    bool good;         // a complete number, whose value is `value`
+    bool cut;          // ran into `last`: the token may go on in bytes not yet seen
     double value;
 };
 
@@ -269,13 +269,13 @@ inline TextNumber parseNumberText(const char* first, const char* last)
     const char* p = first;
     if (p != last && *p == '+') {
         ++p;
-        if (p != last && *p == '-') // from_chars would take "-5" after the '+'
+        if (p != last && *p == '-')  // from_chars would take "-5" after the '+'
             return {p, false, false, 0.0};
     }
     const char* body = p != last && *p == '-' ? p + 1 : p;
     if (body == last)
         return {body, false, true, 0.0};
-    if (!isDigit(*body) && *body != '.') // also "inf", "nan"
+    if (!isDigit(*body) && *body != '.')  // also "inf", "nan"
         return {body, false, false, 0.0};
     double value = 0;
     const auto result = std::from_chars(p, last, value, std::chars_format::general);
@@ -284,7 +284,7 @@ inline TextNumber parseNumberText(const char* first, const char* last)
     const char* stop = result.ptr;
     if (stop == last)
         return {stop, false, true, 0.0};
-    if ((*stop == 'e' || *stop == 'E') && !endsInExponent(body, stop)) { // an e without an exponent
+    if ((*stop == 'e' || *stop == 'E') && !endsInExponent(body, stop)) {  // an e without an exponent
         ++stop;
         if (stop != last && (*stop == '+' || *stop == '-'))
             ++stop;
@@ -354,7 +354,7 @@ inline bool scanInteger(std::streambuf& sb, Int& c, int base, unsigned long long
             c = takeMagnitude(sb, c, 16, magnitude, digits);
             return digits != 0;
         }
-        digits = 1; // the 0 itself
+        digits = 1;  // the 0 itself
         if (base == 0)
             base = 8;
     }
@@ -364,7 +364,7 @@ inline bool scanInteger(std::streambuf& sb, Int& c, int base, unsigned long long
     return digits != 0;
 }
 
-} // namespace number_reading_detail
+}  // namespace number_reading_detail
 
 // Extracts one double: white space, then [sign] digits [. digits] [e [sign]
 // digits]. Out of range magnitudes give +-DBL_MAX or +-0.0. "inf", "nan" and

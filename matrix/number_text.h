@@ -111,9 +111,9 @@ inline Scaled scaleToLeadingDigit(double magnitude)
 // the same correctly rounded value from from_chars.
 inline double roundingAddend(long long n)
 {
-    static constexpr std::array<double, 21> table = {
-        0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,  5e-8,  5e-9,  5e-10, 5e-11,
-        5e-12, 5e-13, 5e-14, 5e-15, 5e-16, 5e-17, 5e-18, 5e-19, 5e-20, 5e-21};
+    static constexpr std::array<double, 21> table = {0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,
+                                                     5e-8,  5e-9,  5e-10, 5e-11, 5e-12, 5e-13, 5e-14,
+                                                     5e-15, 5e-16, 5e-17, 5e-18, 5e-19, 5e-20, 5e-21};
     if (n >= 0 && n < static_cast<long long>(table.size()))
         return table[static_cast<std::size_t>(n)];
     char text[32] = {'5', 'e'};
@@ -121,7 +121,7 @@ inline double roundingAddend(long long n)
     double addend = 0;
     const auto parsed = std::from_chars(text, written.ptr, addend);
     if (parsed.ec == std::errc::result_out_of_range)
-        return 0.0; // below the smallest subnormal
+        return 0.0;  // below the smallest subnormal
     return addend;
 }
 
@@ -176,14 +176,14 @@ public:
         const Wide product = static_cast<Wide>(fraction) * 10;
         const auto high = static_cast<std::uint64_t>(product >> 64);
         if (high == 0) {
-            significand_ = static_cast<std::uint64_t>(product); // exact
+            significand_ = static_cast<std::uint64_t>(product);  // exact
         } else {
-            int dropped = static_cast<int>(std::bit_width(high)); // at most 64
+            int dropped = static_cast<int>(std::bit_width(high));  // at most 64
             std::uint64_t kept = static_cast<std::uint64_t>(product >> dropped);
             const std::uint64_t rest = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << dropped) - 1);
             const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
             if (rest > half || (rest == half && (kept & 1) != 0)) {
-                if (++kept == 0) { // carried to 2^64
+                if (++kept == 0) {  // carried to 2^64
                     kept = std::uint64_t{1} << 63;
                     ++dropped;
                 }
@@ -317,7 +317,7 @@ void withNumberText(double value, int precision, bool showpoint, Write write)
     }
 }
 
-} // namespace number_text_detail
+}  // namespace number_text_detail
 
 // Appends the number text of value for the given stream precision (0 or less
 // means 6) and showpoint flag. Infinities are "inf" and "-inf", NaN is "nan".

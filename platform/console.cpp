@@ -31,14 +31,9 @@ OutputOptions screenOptions()
 }  // namespace
 
 Console::Console()
-    : terminal_(STDIN_FILENO),
-      screenIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-      screen_(STDOUT_FILENO, screenOptions()),
-      input_(STDIN_FILENO),
-      typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr),
-      lines_(typed_),
-      keyboard_(input_, escapeWaitMs(std::getenv("ESCDELAY"))),
-      previousOut_(std::cout.rdbuf(&screen_)),
+    : terminal_(STDIN_FILENO), screenIsTerminal_(::isatty(STDOUT_FILENO) == 1), screen_(STDOUT_FILENO, screenOptions()),
+      input_(STDIN_FILENO), typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr), lines_(typed_),
+      keyboard_(input_, escapeWaitMs(std::getenv("ESCDELAY"))), previousOut_(std::cout.rdbuf(&screen_)),
       previousIn_(std::cin.rdbuf(&lines_))
 {
     std::cin.tie(&std::cout);
@@ -109,15 +104,9 @@ void clrscr()
         std::cout << kClearScreen << std::flush;
 }
 
-int getch()
-{
-    return g_console ? g_console->getch() : kEscKey;
-}
+int getch() { return g_console ? g_console->getch() : kEscKey; }
 
-bool standardOutputFailed()
-{
-    return g_console && g_console->outputFailed();
-}
+bool standardOutputFailed() { return g_console && g_console->outputFailed(); }
 
 void reportStandardOutputFailure()
 {
@@ -125,8 +114,7 @@ void reportStandardOutputFailure()
         return;
     g_failureReported = true;
     const int error = g_console ? g_console->outputError() : g_failedOutputError;
-    const std::string line =
-        inScreenCharset("Не могу писать в стандартный вывод: ") + std::strerror(error) + "\n";
+    const std::string line = inScreenCharset("Не могу писать в стандартный вывод: ") + std::strerror(error) + "\n";
     writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -138,7 +126,7 @@ std::ostream& operator<<(std::ostream& out, AsTyped text)
     auto* screen = dynamic_cast<FdOutputBuf*>(out.rdbuf());
     const bool written = screen ? screen->putUnconverted(text.bytes.data(), text.bytes.size())
                                 : out.rdbuf()->sputn(text.bytes.data(), static_cast<std::streamsize>(text.bytes.size()))
-                                      == static_cast<std::streamsize>(text.bytes.size());
+            == static_cast<std::streamsize>(text.bytes.size());
     if (!written)
         out.setstate(std::ios::badbit);
     return out;

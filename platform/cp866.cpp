@@ -68,10 +68,7 @@ bool isCp866Codeset(std::string_view codeset)
     return name == "CP866" || name == "IBM866" || name == "CSIBM866" || name == "866";
 }
 
-bool screenIsCp866()
-{
-    return isCp866Codeset(nl_langinfo(CODESET));
-}
+bool screenIsCp866() { return isCp866Codeset(nl_langinfo(CODESET)); }
 
 std::string inScreenCharset(const std::string& utf8)
 {
@@ -133,9 +130,7 @@ std::size_t Cp866Encoder::encodeSpan(const char* s, std::size_t n, bool at_end, 
             *dst++ = '?';
             p += len;
             break;
-        case Utf8::Invalid:
-            *dst++ = *p++;
-            break;
+        case Utf8::Invalid: *dst++ = *p++; break;
         case Utf8::Unfinished:
             if (!at_end)
                 return static_cast<std::size_t>(p - s);

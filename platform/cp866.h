@@ -54,8 +54,8 @@ private:
     // only an unfinished character at the end (when !at_end) is left over.
     std::size_t encodeSpan(const char* s, std::size_t n, bool at_end, char*& dst);
 
-    iconv_t cd_;         // (iconv_t)-1 when the C library lacks CP866
-    std::string held_;   // at most 3 bytes of an unfinished character
+    iconv_t cd_;        // (iconv_t)-1 when the C library lacks CP866
+    std::string held_;  // at most 3 bytes of an unfinished character
 };
 
 }  // namespace platform

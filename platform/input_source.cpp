@@ -123,10 +123,7 @@ void ByteSource::putBack()
         --pos_;
 }
 
-LineInputBuf::LineInputBuf(LineSource& source) : source_(source)
-{
-    setg(line_.data(), line_.data(), line_.data());
-}
+LineInputBuf::LineInputBuf(LineSource& source) : source_(source) { setg(line_.data(), line_.data(), line_.data()); }
 
 LineInputBuf::int_type LineInputBuf::underflow()
 {

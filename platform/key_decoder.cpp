@@ -84,15 +84,26 @@ PcCodes tildeKey(int number)
     case 8: return kEnd;
     case 5: return kPageUp;
     case 6: return kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return functionKey(number - 10);
-    case 17: case 18: case 19: case 20: case 21: return functionKey(number - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return functionKey(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return functionKey(number - 11);
     case 23: return kF11;
     case 24: return kF12;
     case 25: return shiftedFunctionKey(1);
     case 26: return shiftedFunctionKey(2);
     case 28: return shiftedFunctionKey(3);
     case 29: return shiftedFunctionKey(4);
-    case 31: case 32: case 33: case 34: return shiftedFunctionKey(number - 26);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return shiftedFunctionKey(number - 26);
     default: return kNone;
     }
 }

@@ -17,10 +17,7 @@ namespace {
 // of these code points and comes back out as the same byte.
 constexpr wchar_t kByteEscape = 0xDC00;
 
-wchar_t escaped(unsigned char byte)
-{
-    return static_cast<wchar_t>(kByteEscape + byte);
-}
+wchar_t escaped(unsigned char byte) { return static_cast<wchar_t>(kByteEscape + byte); }
 
 std::string bytesOf(const wchar_t* text, std::size_t size)
 {
@@ -70,21 +67,25 @@ unsigned char endOrDelete(EditLine* el, int)
 }
 
 const Binding kBindings[] = {
-    {L"\\e[1~", L"ed-move-to-beg"},     {L"\\e[7~", L"ed-move-to-beg"},
-    {L"\\e[H", L"ed-move-to-beg"},      {L"\\eOH", L"ed-move-to-beg"},
-    {L"\\e[4~", L"ed-move-to-end"},     {L"\\e[8~", L"ed-move-to-end"},
-    {L"\\e[F", L"ed-move-to-end"},      {L"\\eOF", L"ed-move-to-end"},
-    {L"\\e[3~", L"ed-delete-next-char"}, {L"\\e[1;5D", L"ed-prev-word"},
-    {L"\\e[1;5C", L"em-next-word"},     {L"^U", L"vi-kill-line-prev"},
-    {L"^W", L"ed-delete-prev-word"},    {L"^I", kComplete},
+    {L"\\e[1~", L"ed-move-to-beg"},
+    {L"\\e[7~", L"ed-move-to-beg"},
+    {L"\\e[H", L"ed-move-to-beg"},
+    {L"\\eOH", L"ed-move-to-beg"},
+    {L"\\e[4~", L"ed-move-to-end"},
+    {L"\\e[8~", L"ed-move-to-end"},
+    {L"\\e[F", L"ed-move-to-end"},
+    {L"\\eOF", L"ed-move-to-end"},
+    {L"\\e[3~", L"ed-delete-next-char"},
+    {L"\\e[1;5D", L"ed-prev-word"},
+    {L"\\e[1;5C", L"em-next-word"},
+    {L"^U", L"vi-kill-line-prev"},
+    {L"^W", L"ed-delete-prev-word"},
+    {L"^I", kComplete},
     {L"^D", kEndOrDelete},
 };
 
 // The prompt is the program's own line above; libedit's default is "? ".
-const wchar_t* noPrompt(EditLine*)
-{
-    return L"";
-}
+const wchar_t* noPrompt(EditLine*) { return L""; }
 
 }  // namespace
 

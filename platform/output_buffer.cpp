@@ -29,9 +29,7 @@ bool writeAll(int fd, const char* data, std::size_t size)
 }
 
 FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
-    : fd_(fd),
-      ownsFd_(options.ownsFd),
-      crlf_(options.crlf),
+    : fd_(fd), ownsFd_(options.ownsFd), crlf_(options.crlf),
       encoder_(options.cp866 ? std::make_unique<Cp866Encoder>() : nullptr),
       capacity_(options.bufferSize > 0 ? options.bufferSize : 1),
       buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
@@ -74,10 +72,7 @@ FdOutputBuf::int_type FdOutputBuf::overflow(int_type c)
     return c;
 }
 
-int FdOutputBuf::sync()
-{
-    return drain() ? 0 : -1;
-}
+int FdOutputBuf::sync() { return drain() ? 0 : -1; }
 
 bool FdOutputBuf::drain()
 {

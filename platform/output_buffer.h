@@ -14,9 +14,9 @@
 namespace platform {
 
 struct OutputOptions {
-    bool cp866 = false;        // convert the UTF-8 text to code page 866
-    bool crlf = false;         // every '\n' goes out as CR LF
-    bool ownsFd = false;       // close the descriptor on destruction
+    bool cp866 = false;   // convert the UTF-8 text to code page 866
+    bool crlf = false;    // every '\n' goes out as CR LF
+    bool ownsFd = false;  // close the descriptor on destruction
     std::size_t bufferSize = std::size_t(1) << 20;
 };
 
@@ -60,8 +60,8 @@ private:
     std::unique_ptr<Cp866Encoder> encoder_;  // null in UTF-8 mode
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
-    std::string encoded_;   // reused between drains
-    std::string lines_;     // reused between drains (CR LF form)
+    std::string encoded_;  // reused between drains
+    std::string lines_;    // reused between drains (CR LF form)
     bool failed_ = false;
     int error_ = 0;
     ScreenRecord* record_ = nullptr;

@@ -21,10 +21,7 @@ constexpr char kErase[] = "\r\x1b[K";
 std::atomic<bool> g_lineShown{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void writeToStandardError(const std::string& bytes)
-{
-    writeAll(STDERR_FILENO, bytes.data(), bytes.size());
-}
+void writeToStandardError(const std::string& bytes) { writeAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 }  // namespace
 

@@ -27,8 +27,7 @@ bool sameModes(const termios& a, const termios& b)
         if (a.c_cc[i] != b.c_cc[i])
             return false;
     }
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
 }
 
 void installHandler(int sig, struct sigaction* previous)

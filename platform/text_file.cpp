@@ -34,10 +34,7 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
 }
 
 // A name holding a NUL cannot be passed on intact, so it names no file.
-bool usableName(const std::string& name)
-{
-    return name.find('\0') == std::string::npos;
-}
+bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
 
 int openForWriting(const std::string& name)
 {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/output_buffer.h"
 #include "base/viewable_streambuf.h"
+#include "platform/output_buffer.h"
 
 namespace platform {
 
@@ -61,7 +61,9 @@ public:
     // known); safe to call from another thread, for a progress display.
     double shareRead() const
     {
-        return fileSize_ > 0 ? static_cast<double>(bytesRead_.load(std::memory_order_relaxed)) / static_cast<double>(fileSize_) : 0.0;
+        return fileSize_ > 0
+            ? static_cast<double>(bytesRead_.load(std::memory_order_relaxed)) / static_cast<double>(fileSize_)
+            : 0.0;
     }
 
 protected:

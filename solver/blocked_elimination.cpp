@@ -43,8 +43,8 @@
 
 #include <omp.h>
 
-#include "solver/elimination_kernels.h"
 #include "base/extended_precision.h"
+#include "solver/elimination_kernels.h"
 #include "solver/solve_progress.h"
 #include "solver/team_schedule.h"
 
@@ -71,10 +71,7 @@ constexpr int kRowsPerThread = 16;
 constexpr int kPiecesPerTileColumn = kTileColumns / kPivotRowColumns;
 static_assert(kTileColumns % kPivotRowColumns == 0);
 
-int piecesOf(int columns, int width)
-{
-    return (columns + width - 1) / width;
-}
+int piecesOf(int columns, int width) { return (columns + width - 1) / width; }
 
 struct Range {
     int first;
@@ -85,8 +82,7 @@ struct Range {
 Range shareOf(int first, int last, int parts, int part)
 {
     long long count = std::max(0, last - first + 1);
-    return {first + static_cast<int>(count * part / parts),
-            first + static_cast<int>(count * (part + 1) / parts) - 1};
+    return {first + static_cast<int>(count * part / parts), first + static_cast<int>(count * (part + 1) / parts) - 1};
 }
 
 // The pivot columns K..E of panel p of a system of n equations.
@@ -103,15 +99,9 @@ Panel panelOf(int p, int n)
 }
 
 // Tiles of step 3 of a panel whose last column is E: rows and columns E+1..n.
-int tileRowBlocks(int n, int E)
-{
-    return piecesOf(n - E, kTileRows);
-}
+int tileRowBlocks(int n, int E) { return piecesOf(n - E, kTileRows); }
 
-int tileColumns(int n, int E)
-{
-    return piecesOf(n - E, kTileColumns);
-}
+int tileColumns(int n, int E) { return piecesOf(n - E, kTileColumns); }
 
 struct alignas(64) SlotCandidate {
     PivotCandidate best;
@@ -212,20 +202,16 @@ void eliminateAsTeamMember(Shared& s)
             finishPivotRows(s, panel, c0, std::min(c0 + kPivotRowColumns - 1, n));
         });
 
-        s.schedule.takeTiles(p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces,
-                             [&](int row_block, int column) {
-                                 updateTile(s, panel, panel.E + 1 + row_block * kTileRows,
-                                            panel.E + 1 + column * kTileColumns);
-                             });
+        s.schedule.takeTiles(
+            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces, [&](int row_block, int column) {
+                updateTile(s, panel, panel.E + 1 + row_block * kTileRows, panel.E + 1 + column * kTileColumns);
+            });
     }
 }
 
 }  // namespace
 
-int eliminationTeamSize(int n)
-{
-    return std::clamp(n / kRowsPerThread, 1, std::max(1, omp_get_max_threads()));
-}
+int eliminationTeamSize(int n) { return std::clamp(n / kRowsPerThread, 1, std::max(1, omp_get_max_threads())); }
 
 void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads)
 {

@@ -3,8 +3,8 @@
 // starts.
 #include "solver/linear_solve_literal.h"
 
-#include "solver/elimination_kernels.h"
 #include "base/extended_precision.h"
+#include "solver/elimination_kernels.h"
 #include "solver/solve_progress.h"
 
 void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)

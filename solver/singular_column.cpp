@@ -19,7 +19,4 @@ void reportSingularColumn(int k)
     std::cout << "Ошибка: определитель равен нулю" << std::endl;
 }
 
-void setSingularColumnReporter(SingularColumnReporter r)
-{
-    reporter.store(r, std::memory_order_release);
-}
+void setSingularColumnReporter(SingularColumnReporter r) { reporter.store(r, std::memory_order_release); }

@@ -14,7 +14,4 @@ void setSolveStep(int k, int n)
     done.store(1.0 - left * left * left, std::memory_order_relaxed);
 }
 
-double solveProgress()
-{
-    return done.load(std::memory_order_relaxed);
-}
+double solveProgress() { return done.load(std::memory_order_relaxed); }

@@ -48,7 +48,6 @@ public:
     }
 
 private:
-
     alignas(64) std::atomic<int> arrived{0};
     alignas(64) std::atomic<unsigned> generation{0};
     int expected = 1;

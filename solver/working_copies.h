@@ -4,8 +4,8 @@
 #ifndef GAUSSCO1_SOLVER_WORKING_COPIES_H
 #define GAUSSCO1_SOLVER_WORKING_COPIES_H
 
-#include "solver/elimination_kernels.h"
 #include "matrix/matrix6.h"
+#include "solver/elimination_kernels.h"
 
 struct WorkingCopies {
     WorkingCopies(TMatrix<double>& as, TMatrix<double>& bs) : a(as), b(bs), n(a.getSizeRow()) {}

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_name.h"
-#include "tests/error_capture.h"
-#include "solver/linear_solve.h"
 #include "accuracy/refinement.h"
 #include "bench/accuracy_systems.h"
 #include "bench/solver_outcome.h"
+#include "solver/linear_solve.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ IntegerCase pascal(int n)
     IntegerCase c{"Pascal8", n, std::vector<double>(static_cast<std::size_t>(n) * n), {}};
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
-            c.a[static_cast<std::size_t>(i) * n + j] =
-                i == 0 || j == 0 ? 1 : c.a[static_cast<std::size_t>(i - 1) * n + j] + c.a[static_cast<std::size_t>(i) * n + j - 1];
+            c.a[static_cast<std::size_t>(i) * n + j] = i == 0 || j == 0
+                ? 1
+                : c.a[static_cast<std::size_t>(i - 1) * n + j] + c.a[static_cast<std::size_t>(i) * n + j - 1];
     for (int i = 0; i < n; i++)
         c.x.push_back(i % 3 - 1.0 + 7 * i);
     return c;
@@ -84,8 +85,7 @@ TEST_P(IntegerRefinement, ReachesTheExactAnswer)
     EXPECT_LE(refined.corrections.size(), static_cast<std::size_t>(kMaxRefinementSteps));
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, IntegerRefinement, testing::ValuesIn(kIntegerCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Systems, IntegerRefinement, testing::ValuesIn(kIntegerCases), CaseName());
 
 // Nothing to solve with: the program's solution comes back untouched.
 TEST(SingularRefinement, KeepsTheProgramsSolution)
@@ -132,10 +132,10 @@ class AccuracyGoals : public testing::TestWithParam<GoalCase> {};
 TEST_P(AccuracyGoals, Hold)
 {
     const SolverOutcome outcome = compareSolvers(GetParam().kind, GetParam().n, 7);
-    EXPECT_TRUE(outcome.conditionGoalMet()) << "estimate " << outcome.estimated_condition << ", true "
-                                            << outcome.true_condition;
-    EXPECT_TRUE(outcome.refinementGoalMet()) << "refined " << outcome.refined.forward_error << ", dgesv "
-                                             << outcome.lapack.forward_error;
+    EXPECT_TRUE(outcome.conditionGoalMet())
+        << "estimate " << outcome.estimated_condition << ", true " << outcome.true_condition;
+    EXPECT_TRUE(outcome.refinementGoalMet())
+        << "refined " << outcome.refined.forward_error << ", dgesv " << outcome.lapack.forward_error;
 }
 
 std::vector<GoalCase> goalCases()

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_name.h"
 #include "accuracy/accuracy_report.h"
-#include "tests/error_capture.h"
-#include "solver/linear_solve.h"
 #include "accuracy/solution_accuracy.h"
+#include "solver/linear_solve.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ TEST_P(DiagonalReport, HasKnownFigures)
     EXPECT_FALSE(f.residualTooLarge());
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, DiagonalReport, testing::ValuesIn(kDiagonalCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Systems, DiagonalReport, testing::ValuesIn(kDiagonalCases), CaseName());
 
 // A residual off by one unit in the last place of one component: the
 // backward error is that component's relative residual.
@@ -106,11 +105,15 @@ struct SingularCase {
 };
 
 const SingularCase kSingularCases[] = {
-    {"ExactlyZeroPivot", {1, 2, 2, 4}, 2,
+    {"ExactlyZeroPivot",
+     {1, 2, 2, 4},
+     2,
      "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
      "обусловленности: 0.00e+00\n"},
     {"ZeroMatrix", {0, 0, 0, 0}, 1, "Предупреждение: матрица вырождена: ведущий элемент столбца 1 равен нулю"},
-    {"SingularToWorkingPrecision", {1, 1, 1, 1 + 0x1p-52}, 0,
+    {"SingularToWorkingPrecision",
+     {1, 1, 1, 1 + 0x1p-52},
+     0,
      "Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа обусловленности: "},
 };
 
@@ -132,8 +135,7 @@ TEST_P(SingularReport, WarnsWithTheEstimate)
     EXPECT_NE(out.str().find("\n" + c.warning), std::string::npos) << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, SingularReport, testing::ValuesIn(kSingularCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Systems, SingularReport, testing::ValuesIn(kSingularCases), CaseName());
 
 // 1e-7 times a permutation: every pivot is below the solver's threshold, its
 // answer is NaN; the report says so, and refinement starts from LAPACK's
@@ -186,9 +188,15 @@ const WarningCase kWarningCases[] = {
     {"ResidualAboveTheLimit", 30.5, 0.1, 0, {"Предупреждение: масштабированная невязка больше 30: 3.05e+01"}},
     {"ResidualNan", NAN, 0.1, 0, {"Предупреждение: масштабированная невязка больше 30: nan"}},
     {"ConditionAtEps", 1, kUnitRoundoff, 0, {}},
-    {"ConditionBelowEps", 1, 1e-17, 0,
+    {"ConditionBelowEps",
+     1,
+     1e-17,
+     0,
      {"Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа обусловленности: 1.00e-17"}},
-    {"ZeroPivotAndResidual", 1e3, 0, 4,
+    {"ZeroPivotAndResidual",
+     1e3,
+     0,
+     4,
      {"Предупреждение: матрица вырождена: ведущий элемент столбца 4 равен нулю, оценка обратного числа "
       "обусловленности: 0.00e+00",
       "Предупреждение: масштабированная невязка больше 30: 1.00e+03"}},
@@ -215,8 +223,7 @@ TEST_P(ReportWarnings, AreTheLastLines)
     EXPECT_EQ(warnings, c.warnings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, ReportWarnings, testing::ValuesIn(kWarningCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Figures, ReportWarnings, testing::ValuesIn(kWarningCases), CaseName());
 
 // The whole text: labels, number formats, the refinement's lines.
 TEST(ReportText, HasOneFigureALine)

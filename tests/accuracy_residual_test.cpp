@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_name.h"
 #include "accuracy/accurate_residual.h"
 #include "base/extended_precision.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ TEST_P(AccurateResidual, IsExactWherePlainSumsAreNot)
         ASSERT_EQ(residual.r[i], c.exact) << "row " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AccurateResidual, testing::ValuesIn(kCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rows, AccurateResidual, testing::ValuesIn(kCases), CaseName());
 
 // The magnitudes the backward error divides by: (|A| |x| + |b|)_i.
 TEST(AccurateResidualMagnitude, IsAbsoluteRowTimesAbsoluteX)

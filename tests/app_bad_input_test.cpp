@@ -29,8 +29,7 @@ const std::string kSystem = "2\n2 1 3\n1 3 5\n";
 const std::string kLoad = "1sys.txt\nk";
 const std::string kShown = row({"2.000000", "1.000000", "3.000000"}) + row({"1.000000", "3.000000", "5.000000"});
 const std::string kLoaded = prompt + kShown + menu;
-const std::string kSolved =
-    solveHeadings + kShown + solutionHeading + row({"0.800000"}) + row({"1.400000"}) + menu;
+const std::string kSolved = solveHeadings + kShown + solutionHeading + row({"0.800000"}) + row({"1.400000"}) + menu;
 
 // A refused count: error 6, and the earlier system shown as it was.
 const std::string kRefusedKeepsSystem = prompt + error(6) + kShown + menu;
@@ -41,17 +40,14 @@ const std::string kTooLongName = std::string(1000, 'x') + ".txt";
 
 struct Case {
     const char* name;
-    std::map<std::string, std::string> files;   // data files in the working directory
+    std::map<std::string, std::string> files;    // data files in the working directory
     std::function<void(const fs::path&)> setup;  // anything else there
     std::string input;                           // keys and typed lines
     std::string screen;                          // the whole expected screen text
     bool asNobody = false;                       // so that file permissions apply to root
 };
 
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class BadInput : public testing::TestWithParam<Case> {};
 
@@ -74,80 +70,133 @@ TEST_P(BadInput, NoCrashNoHangAndTheScreenSaysWhatHappened)
 }
 
 // The 16 x 17 system of "0x10" followed by only three numbers.
-const std::string kSixteenShown = fields({"1.000000", "2.000000", "3.000000"})
-    + repeated(field("0.000000"), 14) + "\n" + repeated(repeated(field("0.000000"), 17) + "\n", 15);
+const std::string kSixteenShown = fields({"1.000000", "2.000000", "3.000000"}) + repeated(field("0.000000"), 14) + "\n"
+    + repeated(repeated(field("0.000000"), 17) + "\n", 15);
 
 const Case kCases[] = {
     // Files that hold no count: refused like a count of 0.
-    {"EmptyFile", {{"sys.txt", kSystem}, {"empty.txt", ""}}, nullptr, kLoad + "1empty.txt\nk2k\x1b",
+    {"EmptyFile",
+     {{"sys.txt", kSystem}, {"empty.txt", ""}},
+     nullptr,
+     kLoad + "1empty.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
-    {"FileOfText", {{"sys.txt", kSystem}, {"words.txt", "Система уравнений:\nx + y = 3\n"}}, nullptr,
-     kLoad + "1words.txt\nk2k\x1b", menu + kLoaded + kRefusedKeepsSystem + kSolved},
-    {"BinaryFile", {{"sys.txt", kSystem}, {"image.png", kPng}}, nullptr, kLoad + "1image.png\nk2k\x1b",
+    {"FileOfText",
+     {{"sys.txt", kSystem}, {"words.txt", "Система уравнений:\nx + y = 3\n"}},
+     nullptr,
+     kLoad + "1words.txt\nk2k\x1b",
+     menu + kLoaded + kRefusedKeepsSystem + kSolved},
+    {"BinaryFile",
+     {{"sys.txt", kSystem}, {"image.png", kPng}},
+     nullptr,
+     kLoad + "1image.png\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
 
     // Names that open nothing readable.
-    {"DirectoryAsName", {{"sys.txt", kSystem}}, [](const fs::path& d) { fs::create_directory(d / "folder"); },
-     kLoad + "1folder\nk2k\x1b", menu + kLoaded + prompt + cannotOpen("folder") + menu + kSolved},
-    {"NoReadPermission", {{"sys.txt", kSystem}, {"secret.txt", kSystem}},
-     [](const fs::path& d) { chmod((d / "secret.txt").c_str(), 0); }, kLoad + "1secret.txt\nk2k\x1b",
-     menu + kLoaded + prompt + cannotOpen("secret.txt") + menu + kSolved, true},
+    {"DirectoryAsName",
+     {{"sys.txt", kSystem}},
+     [](const fs::path& d) { fs::create_directory(d / "folder"); },
+     kLoad + "1folder\nk2k\x1b",
+     menu + kLoaded + prompt + cannotOpen("folder") + menu + kSolved},
+    {"NoReadPermission",
+     {{"sys.txt", kSystem}, {"secret.txt", kSystem}},
+     [](const fs::path& d) { chmod((d / "secret.txt").c_str(), 0); },
+     kLoad + "1secret.txt\nk2k\x1b",
+     menu + kLoaded + prompt + cannotOpen("secret.txt") + menu + kSolved,
+     true},
     // A NUL byte typed in the name: no file "sys" is opened in its place.
-    {"NulByteInName", {{"sys.txt", kSystem}, {"sys", "1\n4 2\n"}}, nullptr,
+    {"NulByteInName",
+     {{"sys.txt", kSystem}, {"sys", "1\n4 2\n"}},
+     nullptr,
      kLoad + std::string("1sys\0.txt\nk2k\x1b", 15),
      menu + kLoaded + prompt + cannotOpen(std::string("sys\0.txt", 8)) + menu + kSolved},
 
     // Counts out of range: refused with error 6; the numbers after them are
     // read into the earlier system's shape.
-    {"CountMinusOne", {{"sys.txt", kSystem}, {"minus.txt", "-1\n"}}, nullptr, kLoad + "1minus.txt\nk2k\x1b",
+    {"CountMinusOne",
+     {{"sys.txt", kSystem}, {"minus.txt", "-1\n"}},
+     nullptr,
+     kLoad + "1minus.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
-    {"Count40000", {{"sys.txt", kSystem}, {"big.txt", "40000\n"}}, nullptr, kLoad + "1big.txt\nk2k\x1b",
+    {"Count40000",
+     {{"sys.txt", kSystem}, {"big.txt", "40000\n"}},
+     nullptr,
+     kLoad + "1big.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     // 65538 would be a count of 2 if it were cut to 16 bits.
-    {"Count65538NotWrapped", {{"sys.txt", kSystem}, {"wrap.txt", "65538\n"}}, nullptr,
-     kLoad + "1wrap.txt\nk2k\x1b", menu + kLoaded + kRefusedKeepsSystem + kSolved},
-    // The largest 16-bit count leaves no room for the right-hand side column.
-    {"Count32767", {{"sys.txt", kSystem}, {"edge.txt", "32767\n"}}, nullptr, kLoad + "1edge.txt\nk2k\x1b",
+    {"Count65538NotWrapped",
+     {{"sys.txt", kSystem}, {"wrap.txt", "65538\n"}},
+     nullptr,
+     kLoad + "1wrap.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
-    {"Count99999999999ReadsIntoEarlierShape", {{"sys.txt", kSystem}, {"huge.txt", "99999999999\n7 8 9\n"}},
-     nullptr, kLoad + "1huge.txt\nk2k\x1b",
+    // The largest 16-bit count leaves no room for the right-hand side column.
+    {"Count32767",
+     {{"sys.txt", kSystem}, {"edge.txt", "32767\n"}},
+     nullptr,
+     kLoad + "1edge.txt\nk2k\x1b",
+     menu + kLoaded + kRefusedKeepsSystem + kSolved},
+    {"Count99999999999ReadsIntoEarlierShape",
+     {{"sys.txt", kSystem}, {"huge.txt", "99999999999\n7 8 9\n"}},
+     nullptr,
+     kLoad + "1huge.txt\nk2k\x1b",
      menu + kLoaded + prompt + error(6) + row({"7.000000", "8.000000", "9.000000"})
-         + row({"1.000000", "3.000000", "5.000000"}) + menu + solveHeadings
-         + row({"7.000000", "8.000000", "9.000000"}) + row({"1.000000", "3.000000", "5.000000"})
-         + solutionHeading + row({"-1.000000"}) + row({"2.000000"}) + menu},
+         + row({"1.000000", "3.000000", "5.000000"}) + menu + solveHeadings + row({"7.000000", "8.000000", "9.000000"})
+         + row({"1.000000", "3.000000", "5.000000"}) + solutionHeading + row({"-1.000000"}) + row({"2.000000"}) + menu},
 
     // Too few numbers, or one that cannot be read: the elements not read are
     // 0 and the matrix is shown all the same.
-    {"HexCountWithTooFewNumbers", {{"hex.txt", "0x10\n1 2 3\n"}}, nullptr, "1hex.txt\nk\x1b",
+    {"HexCountWithTooFewNumbers",
+     {{"hex.txt", "0x10\n1 2 3\n"}},
+     nullptr,
+     "1hex.txt\nk\x1b",
      menu + prompt + kSixteenShown + menu},
-    {"TooFewNumbers", {{"short.txt", "2\n2 1 3\n1\n"}}, nullptr, "1short.txt\nk\x1b",
-     menu + prompt + row({"2.000000", "1.000000", "3.000000"}) + row({"1.000000", "0.000000", "0.000000"})
-         + menu},
-    {"StrayLetter", {{"letter.txt", "2\n2 1 3a\n1 3 5\n"}}, nullptr, "1letter.txt\nk\x1b",
-     menu + prompt + row({"2.000000", "1.000000", "3.000000"}) + row({"0.000000", "0.000000", "0.000000"})
-         + menu},
+    {"TooFewNumbers",
+     {{"short.txt", "2\n2 1 3\n1\n"}},
+     nullptr,
+     "1short.txt\nk\x1b",
+     menu + prompt + row({"2.000000", "1.000000", "3.000000"}) + row({"1.000000", "0.000000", "0.000000"}) + menu},
+    {"StrayLetter",
+     {{"letter.txt", "2\n2 1 3a\n1 3 5\n"}},
+     nullptr,
+     "1letter.txt\nk\x1b",
+     menu + prompt + row({"2.000000", "1.000000", "3.000000"}) + row({"0.000000", "0.000000", "0.000000"}) + menu},
     // Beyond the largest double: read as the largest double with its sign.
-    {"MagnitudesBeyondDouble", {{"inf.txt", "1\n1e999 -1e999\n"}}, nullptr, "1inf.txt\nk2k\x1b",
+    {"MagnitudesBeyondDouble",
+     {{"inf.txt", "1\n1e999 -1e999\n"}},
+     nullptr,
+     "1inf.txt\nk2k\x1b",
      menu + prompt + field("1.797693e+308") + "-1.797693e+308\n" + menu + solveHeadings + field("1.797693e+308")
          + "-1.797693e+308\n" + solutionHeading + row({"-1.000000"}) + menu},
 
     // Names as typed.
-    {"LongNameLoads", {{kLongName, "1\n4 2\n"}}, nullptr, "1" + kLongName + "\nk\x1b",
+    {"LongNameLoads",
+     {{kLongName, "1\n4 2\n"}},
+     nullptr,
+     "1" + kLongName + "\nk\x1b",
      menu + prompt + row({"4.000000", "2.000000"}) + menu},
-    {"TooLongNameShownWhole", {{"sys.txt", kSystem}}, nullptr, kLoad + "1" + kTooLongName + "\nk2k\x1b",
+    {"TooLongNameShownWhole",
+     {{"sys.txt", kSystem}},
+     nullptr,
+     kLoad + "1" + kTooLongName + "\nk2k\x1b",
      menu + kLoaded + prompt + cannotOpen(kTooLongName) + menu + kSolved},
     // A name with a blank is two words: two loads, neither of that file.
-    {"NameWithBlankIsTwoWords", {{"sys.txt", kSystem}, {"my data.txt", "1\n4 2\n"}}, nullptr,
+    {"NameWithBlankIsTwoWords",
+     {{"sys.txt", kSystem}, {"my data.txt", "1\n4 2\n"}},
+     nullptr,
      kLoad + "1my data.txt\nk1k2k\x1b",
      menu + kLoaded + prompt + cannotOpen("my") + menu + prompt + cannotOpen("data.txt") + menu + kSolved},
-    {"CyrillicNames", {{"система.txt", "1\n4 2\n"}}, nullptr, "1система.txt\nk1данные.txt\nk\x1b",
+    {"CyrillicNames",
+     {{"система.txt", "1\n4 2\n"}},
+     nullptr,
+     "1система.txt\nk1данные.txt\nk\x1b",
      menu + prompt + row({"4.000000", "2.000000"}) + menu + prompt + cannotOpen("данные.txt") + menu},
 
     // The input ends early. At the name prompt the name read is empty, also
     // after blank lines; a name cut off by the end is still used.
-    {"EndOfInputAtName", {{"sys.txt", kSystem}}, nullptr, kLoad + "1",
-     menu + kLoaded + prompt + cannotOpen("") + menu},
-    {"EndOfInputAfterBlankLinesAtName", {{"sys.txt", kSystem}}, nullptr, kLoad + "1\n  \n\t\n",
+    {"EndOfInputAtName", {{"sys.txt", kSystem}}, nullptr, kLoad + "1", menu + kLoaded + prompt + cannotOpen("") + menu},
+    {"EndOfInputAfterBlankLinesAtName",
+     {{"sys.txt", kSystem}},
+     nullptr,
+     kLoad + "1\n  \n\t\n",
      menu + kLoaded + prompt + cannotOpen("") + menu},
     {"NameCutByEndOfInput", {{"sys.txt", kSystem}}, nullptr, "1sys.txt", menu + kLoaded},
     {"EndOfInputAtMenuAfterSolve", {{"sys.txt", kSystem}}, nullptr, kLoad + "2k", menu + kLoaded + kSolved},
@@ -171,10 +220,7 @@ struct MemoryCase {
     std::string screen;
 };
 
-void PrintTo(const MemoryCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class MemoryRunsOut : public testing::TestWithParam<MemoryCase> {};
 

@@ -24,29 +24,27 @@ const std::string kExampleShown = lines({
     field("2.000000") + field("1.000000") + field("3.000000"),
     field("1.000000") + field("3.000000") + field("5.000000"),
 });
-const std::string kExampleFile = lines({
-    field("2") + field("1") + field("3"),
-    field("1") + field("3") + field("5"),
-}, "\r\n");
-const std::string kExampleSolved = solveHeadings + kExampleShown + solutionHeading
-    + lines({field("0.800000"), field("1.400000")});
-const std::string kExampleResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + kExampleFile
-    + fileSolutionHeading + "\r\n" + lines({field("0.8"), field("1.4")}, "\r\n");
-const std::string kEmptyResult =
-    fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + fileSolutionHeading + "\r\n";
+const std::string kExampleFile = lines(
+    {
+        field("2") + field("1") + field("3"),
+        field("1") + field("3") + field("5"),
+    },
+    "\r\n");
+const std::string kExampleSolved =
+    solveHeadings + kExampleShown + solutionHeading + lines({field("0.800000"), field("1.400000")});
+const std::string kExampleResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + kExampleFile + fileSolutionHeading
+    + "\r\n" + lines({field("0.8"), field("1.4")}, "\r\n");
+const std::string kEmptyResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + fileSolutionHeading + "\r\n";
 
 struct Case {
     const char* name;
     std::map<std::string, std::string> files;  // data files in the working directory
-    std::string input;                          // keys and typed lines
-    std::string screen;                         // the whole expected screen text
-    std::optional<std::string> result;          // expected bytes of result.txt, if any
+    std::string input;                         // keys and typed lines
+    std::string screen;                        // the whole expected screen text
+    std::optional<std::string> result;         // expected bytes of result.txt, if any
 };
 
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ProgramSession : public testing::TestWithParam<Case> {};
 
@@ -70,54 +68,70 @@ const Case kSessions[] = {
     {"MenuThenEsc", {}, "\x1b", menu, std::nullopt},
     {"OtherKeysIgnored", {}, "a9 \n\r3\x1b", menu, std::nullopt},
     {"EndOfInputEndsProgram", {}, "", menu, std::nullopt},
-    {"LoadExample", {{"sys.txt", kExample}}, "1sys.txt\nk\x1b",
-     menu + prompt + kExampleShown + menu, std::nullopt},
-    {"FailedOpen", {}, "1missing.txt\nk\x1b", menu + prompt + cannotOpen("missing.txt") + menu,
+    {"LoadExample", {{"sys.txt", kExample}}, "1sys.txt\nk\x1b", menu + prompt + kExampleShown + menu, std::nullopt},
+    {"FailedOpen", {}, "1missing.txt\nk\x1b", menu + prompt + cannotOpen("missing.txt") + menu, std::nullopt},
+    {"CountZeroOnEmptySystem",
+     {{"zero.txt", "0\n1 2\n"}},
+     "1zero.txt\nk\x1b",
+     menu + prompt + error(6) + menu,
      std::nullopt},
-    {"CountZeroOnEmptySystem", {{"zero.txt", "0\n1 2\n"}}, "1zero.txt\nk\x1b",
-     menu + prompt + error(6) + menu, std::nullopt},
     {"CountZeroKeepsShapeAndReadsIntoIt",
-     {{"sys.txt", kExample}, {"zero.txt", "0 7 8 9\n"}}, "1sys.txt\nk1zero.txt\nk\x1b",
+     {{"sys.txt", kExample}, {"zero.txt", "0 7 8 9\n"}},
+     "1sys.txt\nk1zero.txt\nk\x1b",
      menu + prompt + kExampleShown + menu + prompt + error(6)
          + lines({field("7.000000") + field("8.000000") + field("9.000000"),
                   field("1.000000") + field("3.000000") + field("5.000000")})
          + menu,
      std::nullopt},
-    {"SecondLoadReplacesFirst", {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+    {"SecondLoadReplacesFirst",
+     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt\nk1one.txt\nk\x1b",
-     menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n"
-         + menu,
+     menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu,
      std::nullopt},
-    {"TwoWordsOnOneLine", {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+    {"TwoWordsOnOneLine",
+     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt one.txt\nk1k\x1b",
-     menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n"
-         + menu,
+     menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu,
      std::nullopt},
-    {"CrLfAndCtrlZ", {{"dos.txt", "2\r\n2 1 3\r\n1 3 5\r\n\x1a" "9 9 9"}}, "1dos.txt\nk\x1b",
-     menu + prompt + kExampleShown + menu, std::nullopt},
-    {"HexAndOctalCount", {{"hex.txt", "0x1 4 2"}, {"oct.txt", "01 4 2"}},
+    {"CrLfAndCtrlZ",
+     {{"dos.txt",
+       "2\r\n2 1 3\r\n1 3 5\r\n\x1a"
+       "9 9 9"}},
+     "1dos.txt\nk\x1b",
+     menu + prompt + kExampleShown + menu,
+     std::nullopt},
+    {"HexAndOctalCount",
+     {{"hex.txt", "0x1 4 2"}, {"oct.txt", "01 4 2"}},
      "1hex.txt\nk1oct.txt\nk\x1b",
-     menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu + prompt
-         + field("4.000000") + field("2.000000") + "\n" + menu,
+     menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu + prompt + field("4.000000")
+         + field("2.000000") + "\n" + menu,
      std::nullopt},
-    {"SolveExample", {{"sys.txt", kExample}}, "1sys.txt\nk2k\x1b",
-     menu + prompt + kExampleShown + menu + kExampleSolved + menu, kExampleResult},
-    {"SolveOneByOne", {{"one.txt", "1\n4 2\n"}}, "1one.txt\nk2k\x1b",
-     menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu + solveHeadings
-         + field("4.000000") + field("2.000000") + "\n" + solutionHeading + field("0.500000") + "\n"
-         + menu,
-     fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + field("4") + field("2") + "\r\n"
-         + fileSolutionHeading + "\r\n" + field("0.5") + "\r\n"},
-    {"SolveBeforeAnyLoad", {}, "2k\x1b",
-     menu + solveHeadings + error(2) + error(20) + error(1) + error(1) + error(2) + error(19)
-         + error(1) + error(1) + error(1) + error(1) + error(2) + error(5) + error(5) + error(1)
-         + solutionHeading + menu,
-     kEmptyResult},
-    {"SolveAfterFailedOpenKeepsSystem", {{"sys.txt", kExample}}, "1sys.txt\nk1nothing\nk2k\x1b",
-     menu + prompt + kExampleShown + menu + prompt + cannotOpen("nothing") + menu + kExampleSolved
-         + menu,
+    {"SolveExample",
+     {{"sys.txt", kExample}},
+     "1sys.txt\nk2k\x1b",
+     menu + prompt + kExampleShown + menu + kExampleSolved + menu,
      kExampleResult},
-    {"SingularColumnReported", {{"sing.txt", "2\n1 2 3\n2 4 6\n"}}, "1sing.txt\nk2k\x1b",
+    {"SolveOneByOne",
+     {{"one.txt", "1\n4 2\n"}},
+     "1one.txt\nk2k\x1b",
+     menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu + solveHeadings + field("4.000000")
+         + field("2.000000") + "\n" + solutionHeading + field("0.500000") + "\n" + menu,
+     fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + field("4") + field("2") + "\r\n" + fileSolutionHeading + "\r\n"
+         + field("0.5") + "\r\n"},
+    {"SolveBeforeAnyLoad",
+     {},
+     "2k\x1b",
+     menu + solveHeadings + error(2) + error(20) + error(1) + error(1) + error(2) + error(19) + error(1) + error(1)
+         + error(1) + error(1) + error(2) + error(5) + error(5) + error(1) + solutionHeading + menu,
+     kEmptyResult},
+    {"SolveAfterFailedOpenKeepsSystem",
+     {{"sys.txt", kExample}},
+     "1sys.txt\nk1nothing\nk2k\x1b",
+     menu + prompt + kExampleShown + menu + prompt + cannotOpen("nothing") + menu + kExampleSolved + menu,
+     kExampleResult},
+    {"SingularColumnReported",
+     {{"sing.txt", "2\n1 2 3\n2 4 6\n"}},
+     "1sing.txt\nk2k\x1b",
      menu + prompt
          + lines({field("1.000000") + field("2.000000") + field("3.000000"),
                   field("2.000000") + field("4.000000") + field("6.000000")})
@@ -128,15 +142,18 @@ const Case kSessions[] = {
      fileTitle + "\r\n" + fileMatrixHeading + "\r\n"
          + lines({field("1") + field("2") + field("3"), field("2") + field("4") + field("6")}, "\r\n")
          + fileSolutionHeading + "\r\n" + lines({field("nan"), field("nan")}, "\r\n")},
-    {"TwoSolvesLeaveSecondRun", {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+    {"TwoSolvesLeaveSecondRun",
+     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt\nk2k1one.txt\nk2k\x1b",
-     menu + prompt + kExampleShown + menu + kExampleSolved + menu + prompt + field("4.000000")
-         + field("2.000000") + "\n" + menu + solveHeadings + field("4.000000") + field("2.000000")
-         + "\n" + solutionHeading + field("0.500000") + "\n" + menu,
-     fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + field("4") + field("2") + "\r\n"
-         + fileSolutionHeading + "\r\n" + field("0.5") + "\r\n"},
-    {"LongerOldResultIsCut", {{"sys.txt", kExample}, {"result.txt", std::string(5000, 'x')}},
-     "1sys.txt\nk2k\x1b", menu + prompt + kExampleShown + menu + kExampleSolved + menu,
+     menu + prompt + kExampleShown + menu + kExampleSolved + menu + prompt + field("4.000000") + field("2.000000")
+         + "\n" + menu + solveHeadings + field("4.000000") + field("2.000000") + "\n" + solutionHeading
+         + field("0.500000") + "\n" + menu,
+     fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + field("4") + field("2") + "\r\n" + fileSolutionHeading + "\r\n"
+         + field("0.5") + "\r\n"},
+    {"LongerOldResultIsCut",
+     {{"sys.txt", kExample}, {"result.txt", std::string(5000, 'x')}},
+     "1sys.txt\nk2k\x1b",
+     menu + prompt + kExampleShown + menu + kExampleSolved + menu,
      kExampleResult},
 };
 

@@ -22,15 +22,12 @@ const int kSize = 96;
 
 struct System {
     std::string file;
-    std::string shown;      // the rows of [A | b] on the screen
-    std::string solution;   // the solution rows on the screen
+    std::string shown;     // the rows of [A | b] on the screen
+    std::string solution;  // the solution rows on the screen
 };
 
 // Integer text with the screen's six zeros.
-std::string shownInteger(long long value)
-{
-    return std::to_string(value) + ".000000";
-}
+std::string shownInteger(long long value) { return std::to_string(value) + ".000000"; }
 
 System diagonallyDominantSystem()
 {
@@ -63,8 +60,9 @@ TEST(LargerSession, LoadsAndSolvesA96By96System)
     ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "1big.txt\nk2k\x1b", options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.screen, menu + prompt + system.shown + menu + solveHeadings + system.shown + solutionHeading
-                              + system.solution + menu);
+    EXPECT_EQ(
+        run.screen,
+        menu + prompt + system.shown + menu + solveHeadings + system.shown + solutionHeading + system.solution + menu);
 }
 
 }  // namespace

@@ -18,10 +18,7 @@ struct OutputCase {
     const char* errorLine;
 };
 
-std::ostream& operator<<(std::ostream& os, const OutputCase& c)
-{
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
 
 class OutputFailureTest : public ::testing::TestWithParam<OutputCase> {};
 

@@ -173,10 +173,7 @@ struct AltChord {
     const char* keys;  // as send-keys names them
 };
 
-std::ostream& operator<<(std::ostream& os, const AltChord& k)
-{
-    return os << k.name;
-}
+std::ostream& operator<<(std::ostream& os, const AltChord& k) { return os << k.name; }
 
 class AltChordTest : public KeysTest, public ::testing::WithParamInterface<AltChord> {};
 
@@ -203,9 +200,9 @@ TEST_P(AltChordTest, IsOneKeyAtThePause)
 }
 
 const AltChord kAltChords[] = {
-    {"Alt1", "M-1"},           {"Alt2", "M-2"},        {"AltX", "M-x"},
-    {"AltShiftX", "M-X"},      {"AltEnter", "M-Enter"}, {"AltBackspace", "M-BSpace"},
-    {"AltBracket", "'M-['"},   {"AltO", "M-O"},         {"AltCloseBracket", "'M-]'"},
+    {"Alt1", "M-1"},         {"Alt2", "M-2"},         {"AltX", "M-x"},
+    {"AltShiftX", "M-X"},    {"AltEnter", "M-Enter"}, {"AltBackspace", "M-BSpace"},
+    {"AltBracket", "'M-['"}, {"AltO", "M-O"},         {"AltCloseBracket", "'M-]'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, AltChordTest, ::testing::ValuesIn(kAltChords), CaseName());
@@ -276,10 +273,7 @@ struct EditedName {
     const char* shown;                                       // the line as the screen keeps it
 };
 
-std::ostream& operator<<(std::ostream& os, const EditedName& e)
-{
-    return os << e.name;
-}
+std::ostream& operator<<(std::ostream& os, const EditedName& e) { return os << e.name; }
 
 class NameLineTest : public KeysTest, public ::testing::WithParamInterface<EditedName> {};
 
@@ -336,8 +330,8 @@ TEST_F(KeysTest, Cp866NameIsShownByteForByte)
 {
     const fs::path locales = dir_.path() / "locales";
     fs::create_directory(locales);
-    const std::string build = "localedef -i ru_RU -f IBM866 " + tmux_pane::quoted((locales / "ru_RU.IBM866").string())
-        + " >/dev/null 2>&1";
+    const std::string build =
+        "localedef -i ru_RU -f IBM866 " + tmux_pane::quoted((locales / "ru_RU.IBM866").string()) + " >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0)
         GTEST_SKIP() << "cannot build a CP866 locale here";
     start("env LOCPATH=" + tmux_pane::quoted(locales.string()) + " LC_ALL=ru_RU.IBM866 "
@@ -350,8 +344,9 @@ TEST_F(KeysTest, Cp866NameIsShownByteForByte)
     pane_->tmux("send-keys -t test -H 8f e0 a8 ac a5 e0 2e 74 78 74");
     pane_->keys("Enter");
     // "Не могу открыть файл \"" in code page 866.
-    const std::string expected = "\x8d\xa5 \xac\xae\xa3\xe3 \xae\xe2\xaa\xe0\xeb\xe2\xec \xe4\xa0\xa9\xab \""
-                                 "\x8f\xe0\xa8\xac\xa5\xe0.txt\"\r\n";
+    const std::string expected =
+        "\x8d\xa5 \xac\xae\xa3\xe3 \xae\xe2\xaa\xe0\xeb\xe2\xec \xe4\xa0\xa9\xab \""
+        "\x8f\xe0\xa8\xac\xa5\xe0.txt\"\r\n";
     EXPECT_TRUE(TmuxPane::waitUntil([&] { return pane_->output().find(expected) != std::string::npos; }))
         << pane_->output();
     ASSERT_TRUE(pane_->waitForKeyMode());
@@ -375,8 +370,8 @@ protected:
         const std::string name = fs::path(GAUSSCO1_PROGRAM).filename().string().substr(0, 15) + "\n";
         TmuxPane::waitUntil([&] {
             shell = pane_->programPid();
-            std::istringstream in(fileText("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell)
-                                           + "/children"));
+            std::istringstream in(
+                fileText("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children"));
             while (shell > 0 && in >> child) {
                 if (fileText("/proc/" + std::to_string(child) + "/comm") == name)
                     return true;

@@ -39,7 +39,8 @@ const std::vector<std::string> kExampleShown = {
     screens::field("1.000000") + screens::field("3.000000") + screens::field("5.000000"),
 };
 const std::vector<std::string> kExampleSolved = screenLines(screens::solveHeadings) + kExampleShown
-    + screenLines(screens::solutionHeading) + std::vector<std::string>{screens::field("0.800000"), screens::field("1.400000")};
+    + screenLines(screens::solutionHeading)
+    + std::vector<std::string>{screens::field("0.800000"), screens::field("1.400000")};
 const std::string kExampleResult = screens::fileTitle + "\r\n" + screens::fileMatrixHeading + "\r\n"
     + screens::lines({screens::field("2") + screens::field("1") + screens::field("3"),
                       screens::field("1") + screens::field("3") + screens::field("5")},
@@ -55,10 +56,7 @@ std::vector<std::string> visible(std::vector<std::string> lines)
 }
 
 // The cursor where the next line of a screen of `lines` lines would start.
-std::pair<int, int> belowLines(std::size_t lines)
-{
-    return {0, static_cast<int>(lines)};
-}
+std::pair<int, int> belowLines(std::size_t lines) { return {0, static_cast<int>(lines)}; }
 
 // The program in a pane, started in a directory holding the example system
 // as "data.txt".
@@ -152,10 +150,7 @@ struct IgnoredKey {
     const char* keys;  // as send-keys names them
 };
 
-std::ostream& operator<<(std::ostream& os, const IgnoredKey& k)
-{
-    return os << k.name;
-}
+std::ostream& operator<<(std::ostream& os, const IgnoredKey& k) { return os << k.name; }
 
 class IgnoredKeyTest : public AppTerminalTest, public ::testing::WithParamInterface<IgnoredKey> {};
 
@@ -180,34 +175,15 @@ TEST_P(IgnoredKeyTest, ChangesNothingAtTheMenu)
 }
 
 const IgnoredKey kIgnoredKeys[] = {
-    {"Up", "Up"},
-    {"Down", "Down"},
-    {"Left", "Left"},
-    {"Right", "Right"},
-    {"Home", "Home"},
-    {"End", "End"},
-    {"PageUp", "PageUp"},
-    {"PageDown", "PageDown"},
-    {"Insert", "IC"},
-    {"Delete", "DC"},
-    {"F1", "F1"},
-    {"F5", "F5"},
-    {"F10", "F10"},
-    {"F12", "F12"},
-    {"ShiftTab", "BTab"},
-    {"CtrlUp", "C-Up"},
-    {"ShiftF1", "S-F1"},
-    {"Letter", "x"},
-    {"OtherDigit", "3"},
-    {"Space", "Space"},
-    {"Enter", "Enter"},
-    {"Backspace", "BSpace"},
-    {"CtrlD", "C-d"},
-    {"SeveralAtOnce", "Up Left F1 F5 PageDown"},
+    {"Up", "Up"},        {"Down", "Down"},        {"Left", "Left"},     {"Right", "Right"},
+    {"Home", "Home"},    {"End", "End"},          {"PageUp", "PageUp"}, {"PageDown", "PageDown"},
+    {"Insert", "IC"},    {"Delete", "DC"},        {"F1", "F1"},         {"F5", "F5"},
+    {"F10", "F10"},      {"F12", "F12"},          {"ShiftTab", "BTab"}, {"CtrlUp", "C-Up"},
+    {"ShiftF1", "S-F1"}, {"Letter", "x"},         {"OtherDigit", "3"},  {"Space", "Space"},
+    {"Enter", "Enter"},  {"Backspace", "BSpace"}, {"CtrlD", "C-d"},     {"SeveralAtOnce", "Up Left F1 F5 PageDown"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeyTest, ::testing::ValuesIn(kIgnoredKeys),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Keys, IgnoredKeyTest, ::testing::ValuesIn(kIgnoredKeys), CaseName());
 
 // A signal that ends the program while it waits for a key.
 struct SignalEnd {
@@ -216,10 +192,7 @@ struct SignalEnd {
     bool afterLoad;  // waiting for the key after a loaded system, not at the menu
 };
 
-std::ostream& operator<<(std::ostream& os, const SignalEnd& s)
-{
-    return os << s.name;
-}
+std::ostream& operator<<(std::ostream& os, const SignalEnd& s) { return os << s.name; }
 
 class SignalEndTest : public AppTerminalTest, public ::testing::WithParamInterface<SignalEnd> {};
 
@@ -247,7 +220,6 @@ const SignalEnd kSignalEnds[] = {
     {"TermAfterLoad", SIGTERM, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest, ::testing::ValuesIn(kSignalEnds),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest, ::testing::ValuesIn(kSignalEnds), CaseName());
 
 }  // namespace

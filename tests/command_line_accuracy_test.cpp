@@ -32,15 +32,18 @@ const std::string kSingularToWorkingPrecision =
 const std::string kPermutation = "3\n0 1e-7 0 2e-7\n0 0 1e-7 4e-7\n1e-7 0 0 -0.5e-7\n";
 // The Pascal matrix of order 6 and an integer x: b is exact, the solver's
 // answer is off in the last digits, refinement's is the integers.
-const std::string kPascal = "6\n1 1 1 1 1 1 11\n1 2 3 4 5 6 45\n"
-                            "1 3 6 10 15 21 124\n1 4 10 20 35 56 276\n"
-                            "1 5 15 35 70 126 539\n1 6 21 56 126 252 962\n";
+const std::string kPascal =
+    "6\n1 1 1 1 1 1 11\n1 2 3 4 5 6 45\n"
+    "1 3 6 10 15 21 124\n1 4 10 20 35 56 276\n"
+    "1 5 15 35 70 126 539\n1 6 21 56 126 252 962\n";
 
-const std::string kExactFigures = "невязка (масштабированная): 0.00e+00\n"
-                                  "обратная погрешность (покомпонентная): 0.00e+00\n";
-const std::string kNoPivot = "Ошибка: определитель равен нулю (столбец 1)\n"
-                             "Ошибка: определитель равен нулю (столбец 2)\n"
-                             "Ошибка: определитель равен нулю (столбец 3)\n";
+const std::string kExactFigures =
+    "невязка (масштабированная): 0.00e+00\n"
+    "обратная погрешность (покомпонентная): 0.00e+00\n";
+const std::string kNoPivot =
+    "Ошибка: определитель равен нулю (столбец 1)\n"
+    "Ошибка: определитель равен нулю (столбец 2)\n"
+    "Ошибка: определитель равен нулю (столбец 3)\n";
 
 struct Case {
     const char* name;
@@ -49,7 +52,7 @@ struct Case {
     std::string output;             // standard output, exactly
     std::string errors;             // lines that standard error holds, in this order, each whole
     int status;
-    std::string absent = "";        // a text that standard error must not hold
+    std::string absent = "";  // a text that standard error must not hold
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -118,11 +121,19 @@ TEST_P(Accuracy, OutputReportAndStatus)
 
 const Case kCases[] = {
     // the report beside the menu's own solution
-    {"DiagonalReport", kDiagonal, {"--report"}, "1\n-0.125\n6\n",
-     "n: 3\n" + kExactFigures + "число обусловленности в норме 1 (оценка): 1.60e+01\n"
-         "прямая погрешность (оценка): 1.11e-16\nверных значащих цифр (оценка): 16.0\n",
-     0, "Предупреждение"},
-    {"SingularReport", kSingular, {"--report"}, "nan\nnan\n",
+    {"DiagonalReport",
+     kDiagonal,
+     {"--report"},
+     "1\n-0.125\n6\n",
+     "n: 3\n" + kExactFigures
+         + "число обусловленности в норме 1 (оценка): 1.60e+01\n"
+           "прямая погрешность (оценка): 1.11e-16\nверных значащих цифр (оценка): 16.0\n",
+     0,
+     "Предупреждение"},
+    {"SingularReport",
+     kSingular,
+     {"--report"},
+     "nan\nnan\n",
      "Ошибка: определитель равен нулю (столбец 2)\nn: 2\nневязка (масштабированная): nan\n"
      "число обусловленности в норме 1 (оценка): inf\n"
      "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
@@ -130,29 +141,56 @@ const Case kCases[] = {
      "Предупреждение: масштабированная невязка больше 30: nan\n",
      2},
     // the warning alone changes no exit status
-    {"SingularToWorkingPrecision", kSingularToWorkingPrecision, {"--report"}, "1\n0\n",
-     kExactFigures + "Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа "
-                     "обусловленности: 5.55e-17\n",
-     0, "Ошибка"},
-    {"PermutationReport", kPermutation, {"--report"}, "nan\nnan\nnan\n",
-     kNoPivot + "число обусловленности в норме 1 (оценка): 1.00e+00\n"
-                "Предупреждение: масштабированная невязка больше 30: nan\n",
-     2, "матрица вырождена"},
+    {"SingularToWorkingPrecision",
+     kSingularToWorkingPrecision,
+     {"--report"},
+     "1\n0\n",
+     kExactFigures
+         + "Предупреждение: матрица вырождена с рабочей точностью, оценка обратного числа "
+           "обусловленности: 5.55e-17\n",
+     0,
+     "Ошибка"},
+    {"PermutationReport",
+     kPermutation,
+     {"--report"},
+     "nan\nnan\nnan\n",
+     kNoPivot
+         + "число обусловленности в норме 1 (оценка): 1.00e+00\n"
+           "Предупреждение: масштабированная невязка больше 30: nan\n",
+     2,
+     "матрица вырождена"},
     // refinement: exact answers, printed in every format; the solver's
     // columns without a pivot still give status 2
     {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 2, "n: 3"},
-    {"PermutationRefinedText", kPermutation, {"--refine", "-f", "text"},
-     lines({field("-0.500000"), field("2.000000"), field("4.000000")}), kNoPivot, 2},
+    {"PermutationRefinedText",
+     kPermutation,
+     {"--refine", "-f", "text"},
+     lines({field("-0.500000"), field("2.000000"), field("4.000000")}),
+     kNoPivot,
+     2},
     {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 2},
-    {"PermutationRefinedReport", kPermutation, {"--refine", "--report"}, "-0.5\n2\n4\n",
-     kNoPivot + kExactFigures + "уточнение, начальное приближение: решение LAPACK\n"
-                                "уточнение, шаг 1, поправка: 0.00e+00\n",
-     2, "Предупреждение"},
-    {"PascalPlain", kPascal, {}, "3.0000000000000306\n-7.000000000000211\n11.000000000000483\n-2.000000000000513\n"
-                                 "5.000000000000268\n0.9999999999999445\n",
-     "", 0},
-    {"PascalRefined", kPascal, {"--refine", "--report"}, "3\n-7\n11\n-2\n5\n1\n",
-     kExactFigures + "уточнение, начальное приближение: решение программы\n", 0},
+    {"PermutationRefinedReport",
+     kPermutation,
+     {"--refine", "--report"},
+     "-0.5\n2\n4\n",
+     kNoPivot + kExactFigures
+         + "уточнение, начальное приближение: решение LAPACK\n"
+           "уточнение, шаг 1, поправка: 0.00e+00\n",
+     2,
+     "Предупреждение"},
+    {"PascalPlain",
+     kPascal,
+     {},
+     "3.0000000000000306\n-7.000000000000211\n11.000000000000483\n-2.000000000000513\n"
+     "5.000000000000268\n0.9999999999999445\n",
+     "",
+     0},
+    {"PascalRefined",
+     kPascal,
+     {"--refine", "--report"},
+     "3\n-7\n11\n-2\n5\n1\n",
+     kExactFigures + "уточнение, начальное приближение: решение программы\n",
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(ReportAndRefinement, Accuracy, testing::ValuesIn(kCases), caseName);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/data_file.h"
-#include "solver/linear_solve.h"
 #include "matrix/matrix6.h"
-#include "tests/program_runner.h"
 #include "platform/text_file.h"
+#include "solver/linear_solve.h"
+#include "tests/program_runner.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 
 #include <omp.h>
 
-#include "tests/case_name.h"
 #include "solver/blocked_elimination.h"
-#include "tests/error_capture.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
 
 namespace {
 
@@ -96,10 +96,7 @@ void fillUniform(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
     }
 }
 
-int anyIndex(int n, Random& random)
-{
-    return std::uniform_int_distribution<int>(1, n)(random);
-}
+int anyIndex(int n, Random& random) { return std::uniform_int_distribution<int>(1, n)(random); }
 
 // Small integers: equal magnitudes in almost every pivot search, zero
 // candidates, exactly singular columns.
@@ -147,8 +144,11 @@ void fillNonFinite(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random
 {
     fillUniform(a, b, n, random);
     const double specials[] = {
-        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        std::numeric_limits<double>::quiet_NaN(), -std::nan("7"), std::nan("123456"),
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(),
+        -std::nan("7"),
+        std::nan("123456"),
     };
     for (int c = 0; c <= n / 16; c++) {
         double special = specials[c % std::size(specials)];
@@ -193,14 +193,15 @@ struct SystemKind {
     void (*fill)(TMatrix<double>&, TMatrix<double>&, int, Random&);
 };
 
-void PrintTo(const SystemKind& kind, std::ostream* out)
-{
-    *out << kind.name;
-}
+void PrintTo(const SystemKind& kind, std::ostream* out) { *out << kind.name; }
 
 const SystemKind kKinds[] = {
-    {"Uniform", fillUniform},         {"Ties", fillTies},           {"ZeroColumns", fillZeroColumns},
-    {"TinyPivots", fillTinyPivots},   {"NonFinite", fillNonFinite}, {"WideRange", fillWideRange},
+    {"Uniform", fillUniform},
+    {"Ties", fillTies},
+    {"ZeroColumns", fillZeroColumns},
+    {"TinyPivots", fillTinyPivots},
+    {"NonFinite", fillNonFinite},
+    {"WideRange", fillWideRange},
     {"TriangularWithInf", fillTriangularWithInf},
 };
 
@@ -242,8 +243,7 @@ TEST_P(SolverEquivalence, FastScheduleGivesTheLiteralBitsAndMessages)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, SolverEquivalence, testing::ValuesIn(kKinds),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Systems, SolverEquivalence, testing::ValuesIn(kKinds), CaseName());
 
 // Shapes outside an n x n system with a column of n: the literal steps run,
 // with every failed access and exchange reported in its place.
@@ -254,10 +254,7 @@ struct Shape {
     bool reports;  // whether the literal steps print error lines on it
 };
 
-void PrintTo(const Shape& shape, std::ostream* out)
-{
-    *out << shape.name;
-}
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 const Shape kShapes[] = {
     {"FewerColumnsThanRows", 5, 3, 5, 1, true},
@@ -302,7 +299,6 @@ TEST_P(SolverShapes, GiveTheLiteralScreenTextAndResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SolverShapes, testing::ValuesIn(kShapes),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Shapes, SolverShapes, testing::ValuesIn(kShapes), CaseName());
 
 }  // namespace

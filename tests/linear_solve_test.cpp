@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/case_name.h"
-#include "tests/error_capture.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
+#include "tests/case_name.h"
+#include "tests/error_capture.h"
 
 namespace {
 
@@ -50,10 +50,7 @@ struct ExactCase {
     int messages;
 };
 
-void PrintTo(const ExactCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
 
 // The solver as the program calls it, which takes the blocked schedule for
 // these shapes, and its literal schedule, each held to the exact results.
@@ -67,10 +64,7 @@ const Schedule kSchedules[] = {
     {"Literal", linearSolveGaussColLeadLiteral},
 };
 
-void PrintTo(const Schedule& schedule, std::ostream* out)
-{
-    *out << schedule.name;
-}
+void PrintTo(const Schedule& schedule, std::ostream* out) { *out << schedule.name; }
 
 class SolverExact : public testing::TestWithParam<std::tuple<ExactCase, Schedule>> {};
 
@@ -114,14 +108,14 @@ const ExactCase kExactCases[] = {
     {"PivotEqualToThresholdPasses", {{1e-6, 1e-6}}, {1}, 0},
     {"PivotBelowThresholdIsReported", {{9.9e-7, 9.9e-7}}, {1}, 1},
     {"TinyCandidateBelowIsNotExchanged", {{k2m21, 0, 1}, {k2m20, 1, 3}}, {std::ldexp(1.0, 21), 1}, 1},
-    {"EveryColumnReported", {{k2m21, 0, 1}, {0, k2m21, 1}},
-     {std::ldexp(1.0, 21), std::ldexp(1.0, 21)}, 2},
+    {"EveryColumnReported", {{k2m21, 0, 1}, {0, k2m21, 1}}, {std::ldexp(1.0, 21), std::ldexp(1.0, 21)}, 2},
     // The quotients and updates are formed in extended precision: plain
     // double arithmetic gives -0x1.aaaaaaaaaaaabp-2 for x1 here.
     {"ExtendedPrecisionUpdates", {{-6, -2, -2}, {-3, 3, 8}}, {-0x1.aaaaaaaaaaaaap-2, 2.25}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Systems, SolverExact, testing::Combine(testing::ValuesIn(kExactCases), testing::ValuesIn(kSchedules)),
+INSTANTIATE_TEST_SUITE_P(Systems, SolverExact,
+                         testing::Combine(testing::ValuesIn(kExactCases), testing::ValuesIn(kSchedules)),
                          [](const auto& row) {
                              return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
                          });
@@ -152,8 +146,7 @@ TEST_P(SolverFailedAccesses, ComeInTheStepsOwnNumber)
     EXPECT_EQ(x[2], 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSchedules),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSchedules), CaseName());
 
 // A column that is zero from the diagonal down is reported, divided by the
 // zero pivot all the same, and the non-finite values reach the result.

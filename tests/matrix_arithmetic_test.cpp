@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "matrix/matrix6.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
-#include "matrix/matrix6.h"
 
 namespace {
 
@@ -132,13 +132,11 @@ const MatrixOpCase elementwise_cases[] = {
     {"ElementwiseOfTwoEmpty", elementwise, {}, {}, {}, {2, 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(ElementWise, MatrixOpTest, ::testing::ValuesIn(elementwise_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(ElementWise, MatrixOpTest, ::testing::ValuesIn(elementwise_cases), CaseName());
 
 const MatrixOpCase product_cases[] = {
     {"Square", times, {{1, 2}, {3, 4}}, {{5, 6}, {7, 8}}, {{19, 22}, {43, 50}}, {}},
-    {"Rectangular", times, a2x3, {{1, 0, 2, -1}, {0, 1, 1, 2}, {3, -2, 0, 1}},
-     {{10, -4, 4, 6}, {22, -7, 13, 12}}, {}},
+    {"Rectangular", times, a2x3, {{1, 0, 2, -1}, {0, 1, 1, 2}, {3, -2, 0, 1}}, {{10, -4, 4, 6}, {22, -7, 13, 12}}, {}},
     {"RowByColumn", times, {{1, 2, 3}}, {{4}, {5}, {6}}, {{32}}, {}},
     {"ColumnByRow", times, {{1}, {2}}, {{3, 4, 5}}, {{3, 4, 5}, {6, 8, 10}}, {}},
     {"EachStepFormedInExtended", times, {{-1, u}}, {{1}, {u}}, {{uu_minus_1}}, {}},
@@ -149,8 +147,7 @@ const MatrixOpCase product_cases[] = {
     {"BothEmpty", times, {}, {}, {}, {2, 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Product, MatrixOpTest, ::testing::ValuesIn(product_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Product, MatrixOpTest, ::testing::ValuesIn(product_cases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Compound assignments with a matrix: in place, the matrix itself returned.
@@ -209,8 +206,7 @@ const CompoundCase compound_cases[] = {
     {"ElementwiseEmptyByEmpty", elementwiseBy, {}, {}, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(WithMatrix, CompoundTest, ::testing::ValuesIn(compound_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(WithMatrix, CompoundTest, ::testing::ValuesIn(compound_cases), CaseName());
 
 // The matrix as its own operand: each element is read before it is written,
 // and the product is formed apart from the matrix.
@@ -241,8 +237,7 @@ const SelfCase self_cases[] = {
     {"MultiplySquaresTheMatrix", multiplyBy, {{7, 10}, {15, 22}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(SelfOperand, SelfOperandTest, ::testing::ValuesIn(self_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(SelfOperand, SelfOperandTest, ::testing::ValuesIn(self_cases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Operations with a scalar. Each case is either a value-returning operation
@@ -323,8 +318,7 @@ const ScalarCase diagonal_shift_cases[] = {
     {"SubtractInPlaceEmpty", nullptr, subtractScalar, {}, 1, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(DiagonalShift, ScalarTest, ::testing::ValuesIn(diagonal_shift_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(DiagonalShift, ScalarTest, ::testing::ValuesIn(diagonal_shift_cases), CaseName());
 
 const ScalarCase scaling_cases[] = {
     {"Times", timesScalar, nullptr, ones2x2, 5, {{5, 5}, {5, 5}}, {}},
@@ -347,8 +341,7 @@ const ScalarCase scaling_cases[] = {
     {"DivideInPlaceByZeroEmpty", nullptr, divideByScalar, {}, 0, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scaling, ScalarTest, ::testing::ValuesIn(scaling_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Scaling, ScalarTest, ::testing::ValuesIn(scaling_cases), CaseName());
 
 // The divisor is not checked: IEEE division by zero, and no error line.
 TEST(ScalarDivision, ByZeroDividesWithoutMessage)
@@ -414,7 +407,6 @@ const InnerCase inner_cases[] = {
     {"EmptyAndRow", {}, row123, 0, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(InnerProduct, InnerProductTest, ::testing::ValuesIn(inner_cases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(InnerProduct, InnerProductTest, ::testing::ValuesIn(inner_cases), CaseName());
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "matrix/matrix6.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
-#include "matrix/matrix6.h"
 #include "tests/matrix_rows.h"
 
 namespace {
@@ -139,8 +139,7 @@ const BlockCase kBlockCases[] = {
     {"HugeColumnCount", 1, 2, 1, INT_MAX, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlockTest, testing::ValuesIn(kBlockCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BlockTest, testing::ValuesIn(kBlockCases), CaseName());
 
 TEST(GetPart, ZeroRowsReportsTwoTwentyOne)
 {
@@ -214,8 +213,8 @@ TEST_P(SetPartSelf, FitsOnlyAtTopLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SetPartSelf,
-                         testing::Values(SelfPartCase{1, 1, true}, SelfPartCase{1, 2, false},
-                                         SelfPartCase{2, 1, false}, SelfPartCase{2, 2, false}));
+                         testing::Values(SelfPartCase{1, 1, true}, SelfPartCase{1, 2, false}, SelfPartCase{2, 1, false},
+                                         SelfPartCase{2, 2, false}));
 
 // ---------------------------------------------------------------------------
 // Rows and columns
@@ -265,8 +264,7 @@ const CutCase kCutCases[] = {
     {"ColumnOfEmpty", Cut::Col, true, 1, {2, 19, 1}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, GetRowCol, testing::ValuesIn(kCutCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GetRowCol, testing::ValuesIn(kCutCases), CaseName());
 
 struct PutCase {
     const char* name;
@@ -325,8 +323,7 @@ const PutCase kPutCases[] = {
     {"ColumnIndexPastEnd", Cut::Col, kA, 5, {{-1}, {-2}, {-3}}, false, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetRowCol, testing::ValuesIn(kPutCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SetRowCol, testing::ValuesIn(kPutCases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Swaps
@@ -380,8 +377,7 @@ const SwapCase kSwapCases[] = {
     {"SecondColumnNegative", Cut::Col, 2, -1, false, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Swap, testing::ValuesIn(kSwapCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Swap, testing::ValuesIn(kSwapCases), CaseName());
 
 // Rows are exchanged element by element: every row stays where it was
 // allocated, so a reference into a row keeps pointing into the same row.
@@ -443,8 +439,7 @@ const TransposeCase kTransposeCases[] = {
     {"Square", {{1, 2}, {3, 4}}, {{1, 3}, {2, 4}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Transpose, testing::ValuesIn(kTransposeCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Transpose, testing::ValuesIn(kTransposeCases), CaseName());
 
 TEST(TransposeOfEmpty, ReportsTwoThenOne)
 {

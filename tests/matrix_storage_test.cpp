@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
+#include "matrix/matrix6.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
-#include "matrix/matrix6.h"
 #include "tests/matrix_rows.h"
 
 namespace {
@@ -57,8 +57,7 @@ TEST_P(SizingAccepted, GivesZeroFilledMatrixSilently)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SizingAccepted,
-                         testing::Values(Shape{1, 1}, Shape{3, 4}, Shape{4, 3}, Shape{1, 32767},
-                                         Shape{32767, 1}));
+                         testing::Values(Shape{1, 1}, Shape{3, 4}, Shape{4, 3}, Shape{1, 32767}, Shape{32767, 1}));
 
 class SizingRefused : public testing::TestWithParam<Shape> {};
 
@@ -75,8 +74,8 @@ TEST_P(SizingRefused, ReportsCode2AndGivesEmptyMatrix)
 // Above 32767 a size does not fit the 16-bit size fields.
 INSTANTIATE_TEST_SUITE_P(Shapes, SizingRefused,
                          testing::Values(Shape{0, 0}, Shape{2, -1}, Shape{-1, 2}, Shape{0, 3}, Shape{3, 0},
-                                         Shape{-32768, -32768}, Shape{32768, 1}, Shape{1, 32768},
-                                         Shape{65537, 1}, Shape{1, 100000}));
+                                         Shape{-32768, -32768}, Shape{32768, 1}, Shape{1, 32768}, Shape{65537, 1},
+                                         Shape{1, 100000}));
 
 TEST(MatrixCopy, CopiesEveryElementIntoOwnStorage)
 {
@@ -144,8 +143,7 @@ const SetSizeCase kSetSizeCases[] = {
     {"RefusedOnEmptyStaysEmpty", {}, 0, 1, {6}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetSize, testing::ValuesIn(kSetSizeCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SetSize, testing::ValuesIn(kSetSizeCases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Assignment
@@ -186,8 +184,7 @@ const AssignCase kAssignCases[] = {
     {"EmptySourceToSizedRefused", kTwoByTwo, {}, {3}, kTwoByTwo},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Assignment, testing::ValuesIn(kAssignCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Assignment, testing::ValuesIn(kAssignCases), CaseName());
 
 // The first assignment sizes a default matrix; from then on its shape is fixed.
 TEST(AssignmentSequence, FirstAssignmentFixesTheShape)
@@ -279,9 +276,8 @@ TEST_P(ElementAccess, InRangeOrCode4AndFirstElement)
 
 INSTANTIATE_TEST_SUITE_P(Indices, ElementAccess,
                          testing::Values(AccessCase{1, 1, true}, AccessCase{3, 4, true}, AccessCase{2, 3, true},
-                                         AccessCase{0, 1, false}, AccessCase{4, 1, false},
-                                         AccessCase{1, 5, false}, AccessCase{1, 0, false},
-                                         AccessCase{-1, -1, false}, AccessCase{4, 5, false}));
+                                         AccessCase{0, 1, false}, AccessCase{4, 1, false}, AccessCase{1, 5, false},
+                                         AccessCase{1, 0, false}, AccessCase{-1, -1, false}, AccessCase{4, 5, false}));
 
 TEST(ElementAccessWrite, ThroughFailedAccessChangesFirstElement)
 {
@@ -326,24 +322,14 @@ TEST_P(VectorAccess, AnswersVectorElementOrCode5)
 }
 
 const VectorAccessCase kVectorAccessCases[] = {
-    {"RowMiddle", 1, 3, 2, 1, 2},
-    {"RowLast", 1, 3, 3, 1, 3},
-    {"RowPastEnd", 1, 3, 4, 0, 0},
-    {"RowZero", 1, 3, 0, 0, 0},
-    {"ColumnMiddle", 3, 1, 2, 2, 1},
-    {"ColumnLast", 3, 1, 3, 3, 1},
-    {"ColumnPastEnd", 3, 1, 4, 0, 0},
-    {"ColumnNegative", 3, 1, -1, 0, 0},
-    {"OneByOneOnly", 1, 1, 1, 1, 1},
-    {"OneByOneSecond", 1, 1, 2, 0, 0},
-    {"SquareFirst", 2, 2, 1, 0, 0},
-    {"SquareSecond", 2, 2, 2, 0, 0},
-    {"SquareFourth", 2, 2, 4, 0, 0},
-    {"WideMatrix", 2, 3, 2, 0, 0},
+    {"RowMiddle", 1, 3, 2, 1, 2},      {"RowLast", 1, 3, 3, 1, 3},         {"RowPastEnd", 1, 3, 4, 0, 0},
+    {"RowZero", 1, 3, 0, 0, 0},        {"ColumnMiddle", 3, 1, 2, 2, 1},    {"ColumnLast", 3, 1, 3, 3, 1},
+    {"ColumnPastEnd", 3, 1, 4, 0, 0},  {"ColumnNegative", 3, 1, -1, 0, 0}, {"OneByOneOnly", 1, 1, 1, 1, 1},
+    {"OneByOneSecond", 1, 1, 2, 0, 0}, {"SquareFirst", 2, 2, 1, 0, 0},     {"SquareSecond", 2, 2, 2, 0, 0},
+    {"SquareFourth", 2, 2, 4, 0, 0},   {"WideMatrix", 2, 3, 2, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, VectorAccess, testing::ValuesIn(kVectorAccessCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, VectorAccess, testing::ValuesIn(kVectorAccessCases), CaseName());
 
 // An empty matrix has no element (1, 1): a failed access yields an element of
 // no matrix, so a write through it changes no matrix, and a later failed
@@ -447,8 +433,7 @@ const FillCase kFillCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FillFromArray,
-                         testing::Combine(testing::Values(Filler::Stat, Filler::Dynam),
-                                          testing::ValuesIn(kFillCases)),
+                         testing::Combine(testing::Values(Filler::Stat, Filler::Dynam), testing::ValuesIn(kFillCases)),
                          [](const auto& row) {
                              return std::string(std::get<0>(row.param) == Filler::Stat ? "Stat_" : "Dynam_")
                                  + std::get<1>(row.param).name;
@@ -491,8 +476,7 @@ const SingleCase kSingleCases[] = {
     {"Above16BitsRefusedBySetSize", kNines2x5, 32768, {6}, kNines2x5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetSingle, testing::ValuesIn(kSingleCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SetSingle, testing::ValuesIn(kSingleCases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Storage that cannot be allocated
@@ -619,18 +603,20 @@ const AllocationCase kAllocationCases[] = {
      memoryLine(kLarge, kLarge), kFiftyMiB},
     {"AssignmentToEmpty", kLargeSource, 64 * kMiB, [](Matrix& source, Matrix& result) { result = source; },
      memoryLine(kLarge, kLarge), kFiftyMiB},
-    {"TransposeResult", kLargeSource, 64 * kMiB,
-     [](Matrix& source, Matrix& result) { result = source.getTranspose(); },
+    {"TransposeResult", kLargeSource, 64 * kMiB, [](Matrix& source, Matrix& result) { result = source.getTranspose(); },
      memoryLine(kLarge, kLarge) + "TMatrix ERROR: #1\n", kFiftyMiB},
     {"PartResult", kLargeSource, 64 * kMiB,
      [](Matrix& source, Matrix& result) { result = source.getPart(1, 1, kLarge, kLarge); },
      memoryLine(kLarge, kLarge) + "TMatrix ERROR: #1\n", kFiftyMiB},
     // 32767 rows of one element and their table: well over 1 MB.
-    {"ColumnResult", {32767, 1}, kMiB / 4, [](Matrix& source, Matrix& result) { result = source.getCol(1); },
-     memoryLine(32767, 1) + "TMatrix ERROR: #1\n", {4000, 1}},
+    {"ColumnResult",
+     {32767, 1},
+     kMiB / 4,
+     [](Matrix& source, Matrix& result) { result = source.getCol(1); },
+     memoryLine(32767, 1) + "TMatrix ERROR: #1\n",
+     {4000, 1}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, AllocationFailure, testing::ValuesIn(kAllocationCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AllocationFailure, testing::ValuesIn(kAllocationCases), CaseName());
 
 }  // namespace

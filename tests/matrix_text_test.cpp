@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "matrix/matrix6.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
 #include "tests/flush_recorder.h"
-#include "matrix/matrix6.h"
 #include "tests/matrix_rows.h"
 
 namespace {
@@ -65,7 +65,9 @@ const WriteCase kWriteCases[] = {
      false,
      spaces(13) + "1" + spaces(9) + "-2.25" + spaces(11) + "0.5\n" + spaces(9) + "1e-07" + spaces(7) + "1234567"
          + spaces(13) + "0\n"},
-    {"ShowpointOn", {{1, -2.25, 0.5}}, true,
+    {"ShowpointOn",
+     {{1, -2.25, 0.5}},
+     true,
      spaces(6) + "1.000000" + spaces(5) + "-2.250000" + spaces(6) + "0.500000\n"},
     // A text of 14 characters fills its field and touches its neighbour; one
     // of 15 runs over it.
@@ -77,8 +79,7 @@ const WriteCase kWriteCases[] = {
     {"EmptyWritesNothing", {}, false, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteArray, testing::ValuesIn(kWriteCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WriteArray, testing::ValuesIn(kWriteCases), CaseName());
 
 TEST(WriteArrayLines, EachLineEndIsFlushed)
 {
@@ -159,7 +160,9 @@ std::string entryCaseName(const testing::TestParamInfo<std::tuple<Member, std::i
     static const char* const members[] = {"ReadSize", "ReadArray", "WriteSize", "WriteArray"};
     const std::ios::iostate s = std::get<1>(info.param);
     return std::string(members[static_cast<int>(std::get<0>(info.param))])
-        + (s == std::ios::failbit ? "_Fail" : s == std::ios::badbit ? "_Bad" : "_FailAtEnd");
+        + (s == std::ios::failbit      ? "_Fail"
+               : s == std::ios::badbit ? "_Bad"
+                                       : "_FailAtEnd");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,9 +200,9 @@ struct ReadArrayCase {
     int rows;
     int cols;
     std::string text;
-    Rows after;           // starting from every element 9
-    bool failed;          // the stream's state afterwards
-    const char* unread;   // what is left in the stream, nullptr: not checked
+    Rows after;          // starting from every element 9
+    bool failed;         // the stream's state afterwards
+    const char* unread;  // what is left in the stream, nullptr: not checked
 };
 
 void PrintTo(const ReadArrayCase& c, std::ostream* os) { *os << c.name; }
@@ -238,8 +241,7 @@ const ReadArrayCase kReadArrayCases[] = {
     {"EmptyMatrixReadsNothing", 0, 0, "1 2", {}, false, "1 2"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadArray, testing::ValuesIn(kReadArrayCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ReadArray, testing::ValuesIn(kReadArrayCases), CaseName());
 
 // ---------------------------------------------------------------------------
 // Reading sizes
@@ -287,8 +289,7 @@ const ReadSizeCase kReadSizeCases[] = {
     {"NotAnInteger", "2.5 3", {}, kKept, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadSize, testing::ValuesIn(kReadSizeCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSize, testing::ValuesIn(kReadSizeCases), CaseName());
 
 TEST(ReadSizeOnly, LeavesTheElementsInTheStream)
 {
@@ -312,9 +313,9 @@ TEST(OutputOperator, WritesSizeLineThenElementLinesAndChains)
     std::ostringstream out;
     std::ostream& returned = out << a << empty << b;
     EXPECT_EQ(&returned, &out);
-    EXPECT_EQ(out.str(), "2 3\n" + spaces(13) + "1" + spaces(9) + "-2.25" + spaces(11) + "0.5\n" + spaces(9)
-                             + "1e-07" + spaces(7) + "1234567" + spaces(13) + "0\n" + "0 0\n" + "1 1\n"
-                             + spaces(13) + "4\n");
+    EXPECT_EQ(out.str(),
+              "2 3\n" + spaces(13) + "1" + spaces(9) + "-2.25" + spaces(11) + "0.5\n" + spaces(9) + "1e-07" + spaces(7)
+                  + "1234567" + spaces(13) + "0\n" + "0 0\n" + "1 1\n" + spaces(13) + "4\n");
 }
 
 TEST(InputOperator, ReadsSizeThenElementsAndChains)
@@ -392,7 +393,6 @@ const RoundTripCase kRoundTripCases[] = {
     {"Empty", {}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(kRoundTripCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(kRoundTripCases), CaseName());
 
 }  // namespace

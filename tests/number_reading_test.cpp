@@ -57,7 +57,7 @@ constexpr double unchanged = 42.0;
 struct NumberCase {
     std::string input;
     bool read;
-    double value; // unchanged when not read
+    double value;  // unchanged when not read
     std::string rest;
     State state;
 };
@@ -112,16 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NumberCase{"1 2 3", true, 1.0, " 2 3", State::good},
                     NumberCase{" \t\n\v\f\r7x", true, 7.0, "x", State::good},
                     NumberCase{"1\r\n2", true, 1.0, "\r\n2", State::good},
-                    NumberCase{"-2.25", true, -2.25, "", State::eof},
-                    NumberCase{"+5", true, 5.0, "", State::eof},
-                    NumberCase{"1.", true, 1.0, "", State::eof},
-                    NumberCase{".5", true, 0.5, "", State::eof},
-                    NumberCase{"-.5e1", true, -5.0, "", State::eof},
-                    NumberCase{"007.50", true, 7.5, "", State::eof},
-                    NumberCase{"-0", true, -0.0, "", State::eof},
-                    NumberCase{"1E-2 ", true, 0.01, " ", State::good},
-                    NumberCase{"1e+5x", true, 1e5, "x", State::good},
-                    NumberCase{"1.2.3", true, 1.2, ".3", State::good},
+                    NumberCase{"-2.25", true, -2.25, "", State::eof}, NumberCase{"+5", true, 5.0, "", State::eof},
+                    NumberCase{"1.", true, 1.0, "", State::eof}, NumberCase{".5", true, 0.5, "", State::eof},
+                    NumberCase{"-.5e1", true, -5.0, "", State::eof}, NumberCase{"007.50", true, 7.5, "", State::eof},
+                    NumberCase{"-0", true, -0.0, "", State::eof}, NumberCase{"1E-2 ", true, 0.01, " ", State::good},
+                    NumberCase{"1e+5x", true, 1e5, "x", State::good}, NumberCase{"1.2.3", true, 1.2, ".3", State::good},
                     NumberCase{"0x10", true, 0.0, "x10", State::good},
                     NumberCase{"1e0000000000000000000002", true, 100.0, "", State::eof}));
 
@@ -143,20 +138,17 @@ INSTANTIATE_TEST_SUITE_P(Malformed, ExtractNumberTable,
 
 INSTANTIATE_TEST_SUITE_P(
     Range, ExtractNumberTable,
-    testing::Values(NumberCase{"1e999", true, DBL_MAX, "", State::eof},
-                    NumberCase{"-1e999 -2", true, -DBL_MAX, " -2", State::good},
-                    NumberCase{"0.1e310", true, DBL_MAX, "", State::eof},
-                    NumberCase{"1e99999999999999999999", true, DBL_MAX, "", State::eof},
-                    NumberCase{"1.7976931348623158e308", true, DBL_MAX, "", State::eof}, // rounds down to it
-                    NumberCase{"1e-400", true, 0.0, "", State::eof},
-                    NumberCase{"-1e-400", true, -0.0, "", State::eof},
-                    NumberCase{"1e-99999999999999999999", true, 0.0, "", State::eof},
-                    NumberCase{"0e999999", true, 0.0, "", State::eof},
-                    NumberCase{"4.9406564584124654e-324", true, std::numeric_limits<double>::denorm_min(), "",
-                               State::eof},
-                    NumberCase{"2.4703282292062328e-324", true, std::numeric_limits<double>::denorm_min(), "",
-                               State::eof},
-                    NumberCase{"2.2250738585072011e-308", true, 2.2250738585072011e-308, "", State::eof}));
+    testing::Values(
+        NumberCase{"1e999", true, DBL_MAX, "", State::eof}, NumberCase{"-1e999 -2", true, -DBL_MAX, " -2", State::good},
+        NumberCase{"0.1e310", true, DBL_MAX, "", State::eof},
+        NumberCase{"1e99999999999999999999", true, DBL_MAX, "", State::eof},
+        NumberCase{"1.7976931348623158e308", true, DBL_MAX, "", State::eof},  // rounds down to it
+        NumberCase{"1e-400", true, 0.0, "", State::eof}, NumberCase{"-1e-400", true, -0.0, "", State::eof},
+        NumberCase{"1e-99999999999999999999", true, 0.0, "", State::eof},
+        NumberCase{"0e999999", true, 0.0, "", State::eof},
+        NumberCase{"4.9406564584124654e-324", true, std::numeric_limits<double>::denorm_min(), "", State::eof},
+        NumberCase{"2.4703282292062328e-324", true, std::numeric_limits<double>::denorm_min(), "", State::eof},
+        NumberCase{"2.2250738585072011e-308", true, 2.2250738585072011e-308, "", State::eof}));
 
 // Digit strings far longer than any buffer; every digit counts.
 INSTANTIATE_TEST_SUITE_P(
@@ -168,14 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"0." + std::string(1000000, '0') + "1", true, 0.0, "", State::eof},
                     NumberCase{"-" + std::string(100, '0') + "1" + std::string(400, '0'), true, -DBL_MAX, "",
                                State::eof},
-                    NumberCase{"0.1000000000000000055511151231257827021181583404541015625", true, 0.1, "",
-                               State::eof},
+                    NumberCase{"0.1000000000000000055511151231257827021181583404541015625", true, 0.1, "", State::eof},
                     // exactly halfway between 1 and the next double: ties to even, unless a
                     // digit far behind says it is above halfway
-                    NumberCase{"1.00000000000000011102230246251565404236316680908203125", true, 1.0, "",
-                               State::eof},
-                    NumberCase{"1.00000000000000011102230246251565404236316680908203125" + std::string(200, '0') +
-                                   "1",
+                    NumberCase{"1.00000000000000011102230246251565404236316680908203125", true, 1.0, "", State::eof},
+                    NumberCase{"1.00000000000000011102230246251565404236316680908203125" + std::string(200, '0') + "1",
                                true, 1.0 + DBL_EPSILON, "", State::eof}));
 
 TEST(ExtractNumber, StopsForGoodAtTheFirstMissingNumber)
@@ -217,9 +206,9 @@ TEST(ExtractNumber, FailedStreamIsNotRead)
 
 struct IntegerCase {
     std::string input;
-    std::ios::fmtflags base; // the basefield bits
+    std::ios::fmtflags base;  // the basefield bits
     bool read;
-    long long value; // unchanged when not read
+    long long value;  // unchanged when not read
     std::string rest;
     State state;
 };
@@ -269,21 +258,17 @@ INSTANTIATE_TEST_SUITE_P(Detection, ExtractIntegerTable,
 
 INSTANTIATE_TEST_SUITE_P(
     FixedBase, ExtractIntegerTable,
-    testing::Values(IntegerCase{"010", dec, true, 10, "", State::eof},
-                    IntegerCase{"0x10", dec, true, 0, "x10", State::good},
-                    IntegerCase{"-42 ", dec, true, -42, " ", State::good},
-                    IntegerCase{"1.5", dec, true, 1, ".5", State::good},
-                    IntegerCase{"10", dec | hex, true, 10, "", State::eof}, // no single base set: decimal
-                    IntegerCase{std::string(100000, '0') + "7", dec, true, 7, "", State::eof},
-                    IntegerCase{"ff", hex, true, 255, "", State::eof},
-                    IntegerCase{"0x1F", hex, true, 31, "", State::eof},
-                    IntegerCase{"-A", hex, true, -10, "", State::eof},
-                    IntegerCase{"0g", hex, true, 0, "g", State::good},
-                    IntegerCase{"0xg", hex, false, unchangedInteger, "g", State::fail},
-                    IntegerCase{"g", hex, false, unchangedInteger, "g", State::fail},
-                    IntegerCase{"17", oct, true, 15, "", State::eof},
-                    IntegerCase{"0x1", oct, true, 0, "x1", State::good},
-                    IntegerCase{"8", oct, false, unchangedInteger, "8", State::fail}));
+    testing::Values(
+        IntegerCase{"010", dec, true, 10, "", State::eof}, IntegerCase{"0x10", dec, true, 0, "x10", State::good},
+        IntegerCase{"-42 ", dec, true, -42, " ", State::good}, IntegerCase{"1.5", dec, true, 1, ".5", State::good},
+        IntegerCase{"10", dec | hex, true, 10, "", State::eof},  // no single base set: decimal
+        IntegerCase{std::string(100000, '0') + "7", dec, true, 7, "", State::eof},
+        IntegerCase{"ff", hex, true, 255, "", State::eof}, IntegerCase{"0x1F", hex, true, 31, "", State::eof},
+        IntegerCase{"-A", hex, true, -10, "", State::eof}, IntegerCase{"0g", hex, true, 0, "g", State::good},
+        IntegerCase{"0xg", hex, false, unchangedInteger, "g", State::fail},
+        IntegerCase{"g", hex, false, unchangedInteger, "g", State::fail},
+        IntegerCase{"17", oct, true, 15, "", State::eof}, IntegerCase{"0x1", oct, true, 0, "x1", State::good},
+        IntegerCase{"8", oct, false, unchangedInteger, "8", State::fail}));
 
 INSTANTIATE_TEST_SUITE_P(
     Saturation, ExtractIntegerTable,
@@ -310,4 +295,4 @@ TEST(ExtractInteger, StreamAtEndOfInputIsNotRead)
     EXPECT_EQ(stateOf(in), State::eofFail);
 }
 
-} // namespace
+}  // namespace

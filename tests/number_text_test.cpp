@@ -26,14 +26,11 @@ std::string text(double value, int precision, bool showpoint)
 struct TextCase {
     double value;
     int precision;
-    const char* plain;     // showpoint off
-    const char* showpoint; // showpoint on
+    const char* plain;      // showpoint off
+    const char* showpoint;  // showpoint on
 };
 
-void PrintTo(const TextCase& c, std::ostream* os)
-{
-    *os << std::hexfloat << c.value << " p=" << c.precision;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << std::hexfloat << c.value << " p=" << c.precision; }
 
 class NumberTextTable : public testing::TestWithParam<TextCase> {};
 
@@ -45,22 +42,18 @@ TEST_P(NumberTextTable, GivesBothTexts)
 }
 
 // The layout that the matrix text uses, precision 6.
-INSTANTIATE_TEST_SUITE_P(DefaultPrecision, NumberTextTable,
-                         testing::Values(TextCase{1.0, 6, "1", "1.000000"},
-                                         TextCase{0.5, 6, "0.5", "0.500000"},
-                                         TextCase{-2.25, 6, "-2.25", "-2.250000"},
-                                         TextCase{0.0, 6, "0", "0.000000"},
-                                         TextCase{1e-7, 6, "1e-07", "1.000000e-07"},
-                                         TextCase{1234567.0, 6, "1234567", "1234567.000000"},
-                                         TextCase{3.14159265, 6, "3.141593", "3.141593"},
-                                         TextCase{1.0 / 3.0, 6, "0.333333", "0.333333"},
-                                         TextCase{0.0001, 6, "0.0001", "0.000100"},
-                                         TextCase{0.00012345, 6, "0.000123", "0.000123"},
-                                         TextCase{0.00001, 6, "1e-05", "1.000000e-05"},
-                                         TextCase{12345678.0, 6, "12345678", "12345678.000000"},
-                                         TextCase{16777216.0, 6, "1.677722e+07", "1.677722e+07"},
-                                         TextCase{123456789.0, 6, "1.234567e+08", "1.234567e+08"},
-                                         TextCase{1e100, 6, "1e+100", "1.000000e+100"}));
+INSTANTIATE_TEST_SUITE_P(
+    DefaultPrecision, NumberTextTable,
+    testing::Values(TextCase{1.0, 6, "1", "1.000000"}, TextCase{0.5, 6, "0.5", "0.500000"},
+                    TextCase{-2.25, 6, "-2.25", "-2.250000"}, TextCase{0.0, 6, "0", "0.000000"},
+                    TextCase{1e-7, 6, "1e-07", "1.000000e-07"}, TextCase{1234567.0, 6, "1234567", "1234567.000000"},
+                    TextCase{3.14159265, 6, "3.141593", "3.141593"}, TextCase{1.0 / 3.0, 6, "0.333333", "0.333333"},
+                    TextCase{0.0001, 6, "0.0001", "0.000100"}, TextCase{0.00012345, 6, "0.000123", "0.000123"},
+                    TextCase{0.00001, 6, "1e-05", "1.000000e-05"},
+                    TextCase{12345678.0, 6, "12345678", "12345678.000000"},
+                    TextCase{16777216.0, 6, "1.677722e+07", "1.677722e+07"},
+                    TextCase{123456789.0, 6, "1.234567e+08", "1.234567e+08"},
+                    TextCase{1e100, 6, "1e+100", "1.000000e+100"}));
 
 // Where the notation changes: the estimated exponent decides, before rounding.
 INSTANTIATE_TEST_SUITE_P(NotationBoundaries, NumberTextTable,
@@ -98,15 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     OtherPrecisions, NumberTextTable,
-    testing::Values(TextCase{3.14159265, 0, "3.141593", "3.141593"}, // 0 or less counts as 6
-                    TextCase{3.14159265, -2, "3.141593", "3.141593"},
-                    TextCase{3.14159265, 3, "3.142", "3.142"},
-                    TextCase{12345.0, 3, "12345", "12345.000"}, // estimate 3 allows fixed
+    testing::Values(TextCase{3.14159265, 0, "3.141593", "3.141593"},  // 0 or less counts as 6
+                    TextCase{3.14159265, -2, "3.141593", "3.141593"}, TextCase{3.14159265, 3, "3.142", "3.142"},
+                    TextCase{12345.0, 3, "12345", "12345.000"},  // estimate 3 allows fixed
                     TextCase{12345.0, 1, "1.2e+04", "1.2e+04"},
-                    TextCase{9995.0, 2, "1e+04", "1.00e+04"}, // rounding gives exactly 10
+                    TextCase{9995.0, 2, "1e+04", "1.00e+04"},  // rounding gives exactly 10
                     // rounding positions before the point: half a unit is 5, 50, 500
-                    TextCase{0.0006, 3, "0.001", "0.001"},
-                    TextCase{0.0001, 3, "0", "0.000"},
+                    TextCase{0.0006, 3, "0.001", "0.001"}, TextCase{0.0001, 3, "0", "0.000"},
                     TextCase{0.00015, 1, "0", "0.0"},
                     // beyond the table of rounding terms, every digit of the double
                     TextCase{0.1, 25, "0.1000000000000000055511151", "0.1000000000000000055511151"},
@@ -156,14 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, NumberFieldTable,
     testing::Values(FieldCase{1.0, 14, ' ', false, "             1"},
                     FieldCase{-2.25, 14, ' ', false, "         -2.25"},
-                    FieldCase{1e-7, 14, ' ', false, "         1e-07"},
-                    FieldCase{1.0, 14, ' ', true, "      1.000000"},
-                    FieldCase{1234567.0, 14, ' ', true, "1234567.000000"},   // fills it exactly
-                    FieldCase{-1234567.0, 14, ' ', true, "-1234567.000000"}, // longer: written whole
-                    FieldCase{-2.25, 8, '*', false, "***-2.25"},             // padding before the sign
+                    FieldCase{1e-7, 14, ' ', false, "         1e-07"}, FieldCase{1.0, 14, ' ', true, "      1.000000"},
+                    FieldCase{1234567.0, 14, ' ', true, "1234567.000000"},    // fills it exactly
+                    FieldCase{-1234567.0, 14, ' ', true, "-1234567.000000"},  // longer: written whole
+                    FieldCase{-2.25, 8, '*', false, "***-2.25"},              // padding before the sign
                     FieldCase{std::numeric_limits<double>::infinity(), 5, ' ', false, "  inf"},
-                    FieldCase{0.5, 0, ' ', false, "0.5"},
-                    FieldCase{0.5, -3, ' ', false, "0.5"}));
+                    FieldCase{0.5, 0, ' ', false, "0.5"}, FieldCase{0.5, -3, ' ', false, "0.5"}));
 
 // Value of one unit of the last digit position of a text (trailing zeros
 // that were removed count as printed: precision digits follow the point).
@@ -238,4 +227,4 @@ TEST(NumberText, ReadsBackWithinHalfAUnitOfTheLastDigit)
     EXPECT_GT(checked, 100000);
 }
 
-} // namespace
+}  // namespace

@@ -16,11 +16,11 @@
 #include <omp.h>
 #include <unistd.h>
 
-#include "tests/chunked_view_buf.h"
 #include "app/data_file.h"
-#include "matrix/matrix6.h"
 #include "app/strict_data_file.h"
+#include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "tests/chunked_view_buf.h"
 
 namespace {
 
@@ -103,23 +103,22 @@ TEST_P(ParallelMenuReading, MatchesTheSerialReading)
                 << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Splits, ParallelMenuReading,
-    testing::Values(
-        // the limit inside a piece, at its end, and past the data
-        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 2, 3}, ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 3, 4},
-        ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12  ", 1, 12}, ReadCase{"1 2 3 4 5", 2, 3},
-        // a token that fails in a later piece, with good pieces after it
-        ReadCase{"1 2 3 4 x 6 7 8 9 10", 2, 5}, ReadCase{"1 2 3 4 5 6 7 8 9 1e", 2, 5},
-        ReadCase{"1 2 3 4 5 6 7 8 9 1e ", 2, 5}, ReadCase{"1 2 3,5 4 5 6", 2, 3},
-        // tokens the grammar ends without white space
-        ReadCase{"1-2 3.4.5 6e1e2 +7", 2, 4}, ReadCase{"1-2-3-4-5-6", 2, 3},
-        // white space of every kind, and none at the end
-        ReadCase{"1\t2\n3\v4\f5\r6", 2, 3}, ReadCase{"\n\n\n   1   \n\n 2 \n", 1, 2},
-        ReadCase{"   ", 1, 2}, ReadCase{"", 1, 1}, ReadCase{"-", 1, 1}, ReadCase{"1 2 -", 1, 3},
-        // long tokens across many pieces
-        ReadCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
-        ReadCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
+INSTANTIATE_TEST_SUITE_P(Splits, ParallelMenuReading,
+                         testing::Values(
+                             // the limit inside a piece, at its end, and past the data
+                             ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 2, 3}, ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12", 3, 4},
+                             ReadCase{"1 2 3 4 5 6 7 8 9 10 11 12  ", 1, 12}, ReadCase{"1 2 3 4 5", 2, 3},
+                             // a token that fails in a later piece, with good pieces after it
+                             ReadCase{"1 2 3 4 x 6 7 8 9 10", 2, 5}, ReadCase{"1 2 3 4 5 6 7 8 9 1e", 2, 5},
+                             ReadCase{"1 2 3 4 5 6 7 8 9 1e ", 2, 5}, ReadCase{"1 2 3,5 4 5 6", 2, 3},
+                             // tokens the grammar ends without white space
+                             ReadCase{"1-2 3.4.5 6e1e2 +7", 2, 4}, ReadCase{"1-2-3-4-5-6", 2, 3},
+                             // white space of every kind, and none at the end
+                             ReadCase{"1\t2\n3\v4\f5\r6", 2, 3}, ReadCase{"\n\n\n   1   \n\n 2 \n", 1, 2},
+                             ReadCase{"   ", 1, 2}, ReadCase{"", 1, 1}, ReadCase{"-", 1, 1}, ReadCase{"1 2 -", 1, 3},
+                             // long tokens across many pieces
+                             ReadCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
+                             ReadCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
 
 // Texts made of what numbers are made of, at random.
 TEST(ParallelMenuReadingRandom, RandomTextsMatch)

@@ -115,8 +115,7 @@ TEST(ConsoleTest, ScreenIsCp866InACp866Locale)
 {
     std::string dir = (fs::temp_directory_path() / "platform-locale-XXXXXX").string();
     ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    const std::string command =
-        "localedef -i ru_RU -f IBM866 '" + dir + "/ru_RU.IBM866' >/dev/null 2>&1";
+    const std::string command = "localedef -i ru_RU -f IBM866 '" + dir + "/ru_RU.IBM866' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         fs::remove_all(dir);
         GTEST_SKIP() << "cannot build a CP866 locale here";

@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tests/case_name.h"
 #include "platform/cp866.h"
 #include "platform/output_buffer.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -60,7 +60,11 @@ const EncodingCase kEncodingCases[] = {
     {"BoxDrawing", "╔═╗", "\xC9\xCD\xBB"},
     {"MissingCharacterIsQuestionMark", "a€b", "a?b"},
     {"MissingFourByteCharacter", "x😀y", "x?y"},
-    {"InvalidBytePassesThrough", "a\xFF" "b", "a\xFF" "b"},
+    {"InvalidBytePassesThrough",
+     "a\xFF"
+     "b",
+     "a\xFF"
+     "b"},
     {"BadContinuationPassesThrough", "\xD0(Р", "\xD0(\x90"},
     {"OverlongPassesThrough", "\xC0\xAF", "\xC0\xAF"},
     {"SurrogatePassesThrough", "\xED\xA0\x80", "\xED\xA0\x80"},
@@ -70,8 +74,7 @@ const EncodingCase kEncodingCases[] = {
      "1   - \x82\xA2\xA5\xE1\xE2\xA8 \xA4\xA0\xAD\xAD\xEB\xA5 \xA8\xA7 \xE4\xA0\xA9\xAB\xA0\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, Cp866EncoderTest, ::testing::ValuesIn(kEncodingCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, Cp866EncoderTest, ::testing::ValuesIn(kEncodingCases), CaseName());
 
 // The 66 Cyrillic letters by the code page's layout: А to Я from 0x80, а to п
 // from 0xA0, р to я from 0xE0, then Ё at 0xF0 and ё at 0xF1.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_name.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -115,7 +115,10 @@ const KeyCase kKeyCases[] = {
     {"LoneEscAtEnd", {"\x1b"}, {27}},
     {"EscThenKeyInALaterBurst", {"\x1b", "x"}, {27, 'x'}},
     {"EscFollowedByNonSequenceByte", {"\x1bx"}, {27, 'x'}},
-    {"EscFollowedByDigit", {"\x1b" "1"}, {27, '1'}},
+    {"EscFollowedByDigit",
+     {"\x1b"
+      "1"},
+     {27, '1'}},
     {"EscEsc", {"\x1b\x1b"}, {27, 27}},
     {"EscThenArrow", {"\x1b\x1b[A"}, {27, 0, 72}},
     {"EscBracketAlone", {"\x1b["}, {27, '['}},
@@ -133,8 +136,7 @@ const KeyCase kKeyCases[] = {
     {"KeysAfterSequence", {"\x1b[Aq2"}, {0, 72, 'q', '2'}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, ::testing::ValuesIn(kKeyCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTest, ::testing::ValuesIn(kKeyCases), CaseName());
 
 // Keys typed at a terminal: the bytes of each burst arrive `afterMs` after
 // the burst before, and a byte is "following" when it arrives within the
@@ -194,14 +196,26 @@ TEST_P(TypedKeyTest, GivesThePcCodes)
 }
 
 const TypedKeyCase kTypedKeyCases[] = {
-    {"AltLetters", {{0, "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1b" "b"}}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 48}},
+    {"AltLetters",
+     {{0,
+       "\x1bq\x1bp\x1b"
+       "a\x1bl\x1bz\x1b"
+       "b"}},
+     {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 48}},
     {"AltKeysWithTheCodesOf12Esc", {{0, "\x1bn\x1bM\x1b]"}}, {0, 0, 0, 0, 0, 0}},
     {"AltUpperCaseIsTheLetter", {{0, "\x1bQ\x1bX"}}, {0, 16, 0, 45}},
-    {"AltDigits", {{0, "\x1b" "1\x1b" "9\x1b" "0"}}, {0, 120, 0, 128, 0, 129}},
+    {"AltDigits",
+     {{0,
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0"}},
+     {0, 120, 0, 128, 0, 129}},
     {"AltMinusEquals", {{0, "\x1b-\x1b="}}, {0, 130, 0, 131}},
     {"AltBackspace", {{0, "\x1b\x7f\x1b\b"}}, {0, 14, 0, 14}},
     {"AltEnter", {{0, "\x1b\r\x1b\n"}}, {0, 28, 0, 28}},
-    {"AltPunctuation", {{0, "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b["}},
+    {"AltPunctuation",
+     {{0, "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b["}},
      {0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53, 0, 26}},
     {"AltBracketAlone", {{0, "\x1b["}}, {0, 26}},
     {"AltOAlone", {{0, "\x1bO"}}, {0, 24}},

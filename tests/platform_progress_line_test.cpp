@@ -1,8 +1,8 @@
 // The progress line: shown on a terminal only after the work has gone on for
 // a while, erased when it ends, and never shown for short work or when
 // standard error is not a terminal.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 

@@ -60,9 +60,9 @@ TEST_F(TerminalTest, KeysNameAndEsc)
     ASSERT_TRUE(pane.waitForLine("finished")) << show(pane.screen());
 
     // The screen was cleared first; the name line is the terminal's echo.
-    const std::vector<std::string> expected = {
-        "Решение", "key 0", "key 72", "key 0", "key 59", "key 120", "key 49", "name:",
-        "data.txt", "name=[data.txt]", "key 27", "end", "status=0", "finished"};
+    const std::vector<std::string> expected = {"Решение", "key 0",  "key 72",   "key 0",    "key 59",
+                                               "key 120", "key 49", "name:",    "data.txt", "name=[data.txt]",
+                                               "key 27",  "end",    "status=0", "finished"};
     EXPECT_EQ(pane.transcript(), expected) << show(pane.screen());
     EXPECT_FALSE(pane.modesBefore().empty());
     EXPECT_EQ(pane.modesAfter(), pane.modesBefore());
@@ -121,7 +121,6 @@ const SignalCase kSignalCases[] = {
     {"Quit", SIGQUIT, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::ValuesIn(kSignalCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::ValuesIn(kSignalCases), CaseName());
 
 }  // namespace

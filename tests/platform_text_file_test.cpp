@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/case_name.h"
 #include "platform/text_file.h"
+#include "tests/case_name.h"
 
 namespace {
 
@@ -47,10 +47,7 @@ private:
     fs::path dir_;
 };
 
-std::string readAll(TextInFile& in)
-{
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string readAll(TextInFile& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
 
 // ---- Reading --------------------------------------------------------------
 
@@ -74,14 +71,19 @@ TEST_P(TextInFileTest, DropsCarriageReturnsAndEndsAtCtrlZ)
 const InCase kInCases[] = {
     {"LfLines", "2\n2 1 3\n1 3 5\n", "2\n2 1 3\n1 3 5\n"},
     {"CrLfLinesAndTrailingCtrlZ", "2\r\n2 1 3\r\n1 3 5\r\n\x1a", "2\n2 1 3\n1 3 5\n"},
-    {"CtrlZInTheMiddleEndsTheData", "2\n2 1\x1a" "3\n1 3 5\n", "2\n2 1"},
+    {"CtrlZInTheMiddleEndsTheData",
+     "2\n2 1\x1a"
+     "3\n1 3 5\n",
+     "2\n2 1"},
     {"LoneCarriageReturns", "a\rb\r\r", "ab"},
-    {"CtrlZFirst", "\x1a" "1 2", ""},
+    {"CtrlZFirst",
+     "\x1a"
+     "1 2",
+     ""},
     {"Empty", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, TextInFileTest, ::testing::ValuesIn(kInCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Files, TextInFileTest, ::testing::ValuesIn(kInCases), CaseName());
 
 TEST_F(TextFileTest, DosFileReadsLikeTheUnixFile)
 {
@@ -108,7 +110,9 @@ TEST_F(TextFileTest, LargeFileAcrossReads)
         data += line + "\n";
     }
     bytes += std::string(TextInBuf::kReadSize + 10, '\r');  // a read of nothing but CRs
-    bytes += "tail\r\n\x1a" "after";
+    bytes +=
+        "tail\r\n\x1a"
+        "after";
     data += "tail\n";
     const std::string name = write("big.txt", bytes);
 
@@ -136,8 +140,8 @@ TEST_F(TextFileTest, LargeFileAcrossReads)
 TEST_F(TextFileTest, NamesThatCannotBeOpened)
 {
     fs::create_directory(dir() / "folder");
-    for (const std::string& name : {path("missing.txt"), path("folder"), std::string(""),
-                                    path("folder/none/x.txt"), std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         {path("missing.txt"), path("folder"), std::string(""), path("folder/none/x.txt"), std::string("a\0b", 3)}) {
         TextInFile in(name);
         EXPECT_TRUE(in.fail()) << name;
         EXPECT_FALSE(in.is_open()) << name;

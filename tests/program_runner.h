@@ -19,15 +19,15 @@ struct ProgramOptions {
     std::vector<std::string> env;  // "NAME=value" added to a minimal environment
     std::string shellPrefix;       // e.g. "ulimit -v 500000;" run before the program
     int timeoutSeconds = 60;
-    bool closeStdin = false;       // standard input at its end from the start
-    bool asNobody = false;         // when run by root, run as user nobody so that
-                                   // file permissions apply
-    std::string wrapper;           // command put in front of the program, e.g.
-                                   // "valgrind -q"; empty: runWrapper()
-    std::vector<std::string> args; // the program's arguments
-    std::string errorFile;         // standard error goes to this file, when set
-    std::string outputFile;        // standard output goes to this file instead of
-                                   // being collected, when set (e.g. /dev/full)
+    bool closeStdin = false;        // standard input at its end from the start
+    bool asNobody = false;          // when run by root, run as user nobody so that
+                                    // file permissions apply
+    std::string wrapper;            // command put in front of the program, e.g.
+                                    // "valgrind -q"; empty: runWrapper()
+    std::vector<std::string> args;  // the program's arguments
+    std::string errorFile;          // standard error goes to this file, when set
+    std::string outputFile;         // standard output goes to this file instead of
+                                    // being collected, when set (e.g. /dev/full)
 };
 
 // The wrapper that every run gets unless its options name one: the value of
@@ -37,8 +37,8 @@ std::string runWrapper();
 
 // Runs `program` in `dir` with `input` on standard input. The sanitizers'
 // option variables (ASAN_OPTIONS, ...) are passed on when set.
-ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir,
-                      const std::string& input, const ProgramOptions& options = {});
+ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir, const std::string& input,
+                      const ProgramOptions& options = {});
 
 // A fresh empty directory under the system's temporary directory, removed
 // when the object goes.

@@ -21,10 +21,7 @@ inline std::string fields(const std::vector<std::string>& texts)
 }
 
 // One screen line of them.
-inline std::string row(const std::vector<std::string>& texts)
-{
-    return fields(texts) + "\n";
-}
+inline std::string row(const std::vector<std::string>& texts) { return fields(texts) + "\n"; }
 
 inline std::string repeated(const std::string& text, int count)
 {

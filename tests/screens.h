@@ -30,15 +30,9 @@ inline const std::string menu = lines({
 
 inline const std::string prompt = "Введите имя файла:\n";
 
-inline std::string cannotOpen(const std::string& name)
-{
-    return "Не могу открыть файл \"" + name + "\"\n";
-}
+inline std::string cannotOpen(const std::string& name) { return "Не могу открыть файл \"" + name + "\"\n"; }
 
-inline std::string error(int code)
-{
-    return "TMatrix ERROR: #" + std::to_string(code) + "\n";
-}
+inline std::string error(int code) { return "TMatrix ERROR: #" + std::to_string(code) + "\n"; }
 
 inline const std::string solveHeadings = "Решение СЛАУ\nРасширенная матрица системы:\n";
 inline const std::string solutionHeading = "Решение: \n";

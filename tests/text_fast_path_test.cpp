@@ -32,11 +32,11 @@
 #endif
 
 #include "base/extended_precision.h"
-#include "tests/flush_recorder.h"
-#include "matrix/matrix6.h"
-#include "tests/chunked_view_buf.h"
-#include "platform/text_file.h"
 #include "base/viewable_streambuf.h"
+#include "matrix/matrix6.h"
+#include "platform/text_file.h"
+#include "tests/chunked_view_buf.h"
+#include "tests/flush_recorder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ std::string modelNumberText(double value, int precision, bool showpoint)
         t += "0." + std::string(p, '0');
     } else {
         int e = 0;
-        std::frexp(magnitude, &e); // magnitude = f * 2^e, 0.5 <= f < 1
+        std::frexp(magnitude, &e);  // magnitude = f * 2^e, 0.5 <= f < 1
         d = (e - 1) * 2466 / 8192;
         extended m = magnitude;
         if (d != 0) {
@@ -132,29 +132,42 @@ std::vector<double> interestingValues(std::size_t count, std::uint64_t seed)
 {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> decades(-8.0, 10.0);
-    std::vector<double> values = {0.0,     -0.0,    DBL_MAX, -DBL_MAX, DBL_MIN, std::numeric_limits<double>::denorm_min(),
-                                  1e-4,    1e-5,    16777216, 16777215, 9999999.5, 0.9999995,
-                                  0.5e-6,  1.5e-6,  2.5,     1e300,    1e-300,  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_MIN,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1e-4,
+                                  1e-5,
+                                  16777216,
+                                  16777215,
+                                  9999999.5,
+                                  0.9999995,
+                                  0.5e-6,
+                                  1.5e-6,
+                                  2.5,
+                                  1e300,
+                                  1e-300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
     while (values.size() < count) {
         double v = 0;
         switch (random() % 5) {
-        case 0: // any bit pattern
+        case 0:  // any bit pattern
             v = std::bit_cast<double>(random());
             break;
-        case 1:
-            v = std::pow(10.0, decades(random));
-            break;
-        case 2: { // a decimal tie of the 6th to 12th digit, and its neighbours
-            const double tie = (static_cast<double>(random() % 2000000) + 0.5) * std::pow(10.0, -(6.0 + static_cast<double>(random() % 7)));
+        case 1: v = std::pow(10.0, decades(random)); break;
+        case 2: {  // a decimal tie of the 6th to 12th digit, and its neighbours
+            const double tie = (static_cast<double>(random() % 2000000) + 0.5)
+                * std::pow(10.0, -(6.0 + static_cast<double>(random() % 7)));
             const int step = static_cast<int>(random() % 3) - 1;
             v = step == 0 ? tie : std::nextafter(tie, step > 0 ? INFINITY : -INFINITY);
             break;
         }
-        case 3:
-            v = static_cast<double>(static_cast<std::int64_t>(random() % 100000000) - 50000000);
-            break;
-        default: // a short decimal, as data files hold
+        case 3: v = static_cast<double>(static_cast<std::int64_t>(random() % 100000000) - 50000000); break;
+        default:  // a short decimal, as data files hold
             v = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) / 1000.0;
             break;
         }
@@ -184,11 +197,10 @@ TEST(NumberTextModel, FieldsAreTheTextsRightAligned)
             std::string appended;
             appendNumberField(appended, v, width, '*', 6, true);
             std::string written(numberFieldCapacity(width, 6), '?');
-            written.resize(static_cast<std::size_t>(writeNumberField(written.data(), v, width, '*', 6, true) -
-                                                    written.data()));
+            written.resize(
+                static_cast<std::size_t>(writeNumberField(written.data(), v, width, '*', 6, true) - written.data()));
             const std::string text = modelNumberText(v, 6, true);
-            const std::string expected =
-                std::string(width > int(text.size()) ? width - text.size() : 0, '*') + text;
+            const std::string expected = std::string(width > int(text.size()) ? width - text.size() : 0, '*') + text;
             ASSERT_EQ(appended, expected) << std::hexfloat << v << " width " << width;
             ASSERT_EQ(written, expected) << std::hexfloat << v << " width " << width;
         }
@@ -264,20 +276,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadCase{"1 2 3 4", 2, 2}, ReadCase{"1 2 3 4 5 6", 2, 2}, ReadCase{"1 2 3", 2, 2},
                     ReadCase{"", 1, 1}, ReadCase{" \t\n\v\f\r ", 1, 2}, ReadCase{"1 x 3 4", 2, 2},
                     ReadCase{"1 - 2", 1, 3}, ReadCase{"+-5", 1, 1}, ReadCase{".e1", 1, 1}, ReadCase{"1e 2", 1, 2},
-                    ReadCase{"1e+", 1, 1}, ReadCase{"1ex", 1, 1}, ReadCase{"1e-+2", 1, 1},
-                    ReadCase{"inf nan", 1, 2}, ReadCase{"0x10 5", 1, 2}, ReadCase{"1.2.3", 1, 2},
-                    ReadCase{"-", 1, 1}, ReadCase{".", 1, 1}, ReadCase{"5.", 1, 1}, ReadCase{"-.5e1 +.5E-1", 1, 2},
-                    ReadCase{"1e999 -1e999 1e-400 -1e-400", 2, 2}, ReadCase{"0e999999 1e99999999999999999999", 1, 2},
+                    ReadCase{"1e+", 1, 1}, ReadCase{"1ex", 1, 1}, ReadCase{"1e-+2", 1, 1}, ReadCase{"inf nan", 1, 2},
+                    ReadCase{"0x10 5", 1, 2}, ReadCase{"1.2.3", 1, 2}, ReadCase{"-", 1, 1}, ReadCase{".", 1, 1},
+                    ReadCase{"5.", 1, 1}, ReadCase{"-.5e1 +.5E-1", 1, 2}, ReadCase{"1e999 -1e999 1e-400 -1e-400", 2, 2},
+                    ReadCase{"0e999999 1e99999999999999999999", 1, 2},
                     ReadCase{"4.9406564584124654e-324 2.4703282292062328e-324", 1, 2},
                     ReadCase{std::string(3000, '0') + "7 " + std::string(3000, '9') + " 1", 1, 3},
                     ReadCase{"0." + std::string(2000, '0') + "1e2001 1" + std::string(400, '0'), 1, 2},
-                    ReadCase{"1e" + std::string(500, '0') + "2 3", 1, 2},
-                    ReadCase{"1\xff 2", 1, 2}, ReadCase{"\xa0" "1", 1, 1}, ReadCase{"1\x1a 2", 1, 2},
-                    ReadCase{"1,5 2", 1, 2}, ReadCase{"007.50 -0 -0.0e5", 1, 3}, ReadCase{"1 2\r\n3 4\r\n", 2, 2},
+                    ReadCase{"1e" + std::string(500, '0') + "2 3", 1, 2}, ReadCase{"1\xff 2", 1, 2},
+                    ReadCase{"\xa0"
+                             "1",
+                             1, 1},
+                    ReadCase{"1\x1a 2", 1, 2}, ReadCase{"1,5 2", 1, 2}, ReadCase{"007.50 -0 -0.0e5", 1, 3},
+                    ReadCase{"1 2\r\n3 4\r\n", 2, 2},
                     // where from_chars' own grammar differs
                     ReadCase{"86e47E08 1", 1, 2}, ReadCase{"1e5e 2", 1, 2}, ReadCase{"1e5e+", 1, 2},
-                    ReadCase{"+inf", 1, 1}, ReadCase{"-nan", 1, 1}, ReadCase{"infinity", 1, 1},
-                    ReadCase{"-. 1", 1, 2}, ReadCase{"+. 1", 1, 2}, ReadCase{"+-. 1", 1, 2}, ReadCase{"1.e5 1.e", 1, 2},
+                    ReadCase{"+inf", 1, 1}, ReadCase{"-nan", 1, 1}, ReadCase{"infinity", 1, 1}, ReadCase{"-. 1", 1, 2},
+                    ReadCase{"+. 1", 1, 2}, ReadCase{"+-. 1", 1, 2}, ReadCase{"1.e5 1.e", 1, 2},
                     ReadCase{"-0x1p3", 1, 1}, ReadCase{"1e400e", 1, 1}, ReadCase{"-1e-400E+", 1, 1}));
 
 TEST(ViewedReadingEntry, StreamAtEndOrFailedIsTreatedAlike)
@@ -300,7 +315,8 @@ TEST(ViewedReadingRandom, RandomTextsMatch)
             text += alphabet[random() % alphabet.size()];
         const int cols = 1 + static_cast<int>(random() % 6);
         const ReadOutcome plain = readPlain(text, 1, cols);
-        for (const std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), std::size_t(100)})
+        for (const std::size_t chunk :
+             {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), std::size_t(100)})
             ASSERT_EQ(readViewed(text, chunk, 1, cols), plain) << '"' << text << "\" chunk " << chunk;
     }
 }
@@ -362,7 +378,7 @@ TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
     const int rows = 420;
     const int cols = 421;
     const std::vector<double> values = interestingValues(static_cast<std::size_t>(rows * cols) + 20, 5);
-    std::string data; // as the program sees it
+    std::string data;  // as the program sees it
     for (int k = 0; k < rows * cols; k++) {
         double v = values[20 + static_cast<std::size_t>(k)];
         char number[64];
@@ -370,11 +386,13 @@ TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
         data += number;
         data += k % cols == cols - 1 ? "\n" : " ";
     }
-    data += "12 x"; // one number too many, then something else
+    data += "12 x";  // one number too many, then something else
     std::string bytes;
     for (const char c : data)
         bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    bytes += "\x1a" "7 8 9";
+    bytes +=
+        "\x1a"
+        "7 8 9";
     const std::filesystem::path name = dir / "system.txt";
     std::ofstream(name, std::ios::binary) << bytes;
     ASSERT_GT(bytes.size(), 2 * platform::TextInBuf::kReadSize);
@@ -447,7 +465,7 @@ WriteOutcome writeFast(const std::vector<std::vector<double>>& rows, const Strea
     FlushRecorder buf;
     std::ostream out(&buf);
     setUp(out, s);
-    out.width(7); // left over from before: the fields do not use it
+    out.width(7);  // left over from before: the fields do not use it
     const int result = a.writeArray(out);
     return {buf.str(), buf.flushedAt, out.width(), result};
 }
@@ -498,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FastWriting,
                          testing::Values(Shape{0, 0}, Shape{1, 1}, Shape{3, 4}, Shape{17, 18}, Shape{120, 121},
                                          Shape{200, 1500}));
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -543,4 +561,4 @@ TEST(FastWritingFailure, AStreamExceptionReachesTheCaller)
     EXPECT_TRUE(buf.str() == plain.substr(0, room));
 }
 
-} // namespace
+}  // namespace

@@ -39,10 +39,7 @@ std::string commandOutput(const std::string& command)
     return out;
 }
 
-std::string firstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The read system calls a process has made (the count grows when a read
 // returns); -1 when it cannot be told.
@@ -90,10 +87,7 @@ char processState(int pid)
     return end_of_name != std::string::npos && end_of_name + 2 < stat.size() ? stat[end_of_name + 2] : '?';
 }
 
-bool haveTmux()
-{
-    return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
+bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 std::string quoted(const std::string& s)
 {
@@ -127,10 +121,10 @@ TmuxPane::TmuxPane(const std::string& command, const fs::path& workDir)
         return;
     }
     // The program's own shell writes its pid and then becomes the program.
-    std::ofstream(control_ / "program.sh") << "echo $$ > " << quoted((control_ / "pid.part").string()) << "\n"
-                                           << "mv " << quoted((control_ / "pid.part").string()) << " "
-                                           << quoted((control_ / "pid").string()) << "\n"
-                                           << "exec " << command << "\n";
+    std::ofstream(control_ / "program.sh")
+        << "echo $$ > " << quoted((control_ / "pid.part").string()) << "\n"
+        << "mv " << quoted((control_ / "pid.part").string()) << " " << quoted((control_ / "pid").string()) << "\n"
+        << "exec " << command << "\n";
     const std::string ctl = quoted(control_.string());
     std::ofstream(control_ / "run.sh") << "read go < " << ctl << "/go\n"
                                        << "ulimit -c 0\n"
@@ -143,8 +137,8 @@ TmuxPane::TmuxPane(const std::string& command, const fs::path& workDir)
                                        << "stty -g > " << ctl << "/after\n"
                                        << "echo finished\n"
                                        << "exec sleep 600\n";
-    tmux("-f /dev/null new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight)
-         + " -s test " + quoted("sh " + (control_ / "run.sh").string()));
+    tmux("-f /dev/null new-session -d -x " + std::to_string(kWidth) + " -y " + std::to_string(kHeight) + " -s test "
+         + quoted("sh " + (control_ / "run.sh").string()));
     socketPath_ = firstLine(tmux("display -p '#{socket_path}'"));
     const std::string device = firstLine(tmux("display -p -t test '#{pane_tty}'"));
     tty_ = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -260,15 +254,12 @@ bool TmuxPane::waitForKeyMode()
         int unread = -1;
         const int pid = programPid();
         return tty_ >= 0 && pid > 0 && (reads_before < 0 || readCalls(pid) > reads_before)
-               && ::tcgetattr(tty_, &modes) == 0 && !(modes.c_lflag & ICANON) && ::ioctl(tty_, FIONREAD, &unread) == 0
-               && unread == 0 && processState(pid) == 'S';
+            && ::tcgetattr(tty_, &modes) == 0 && !(modes.c_lflag & ICANON) && ::ioctl(tty_, FIONREAD, &unread) == 0
+            && unread == 0 && processState(pid) == 'S';
     });
 }
 
-bool TmuxPane::waitForEnd() const
-{
-    return waitForLine("finished");
-}
+bool TmuxPane::waitForEnd() const { return waitForLine("finished"); }
 
 int TmuxPane::programPid() const
 {
@@ -278,19 +269,10 @@ int TmuxPane::programPid() const
     return text.empty() ? 0 : std::atoi(text.c_str());
 }
 
-std::string TmuxPane::output() const
-{
-    return fileText(control_ / "output");
-}
+std::string TmuxPane::output() const { return fileText(control_ / "output"); }
 
-std::string TmuxPane::modesBefore() const
-{
-    return fileText(control_ / "before");
-}
+std::string TmuxPane::modesBefore() const { return fileText(control_ / "before"); }
 
-std::string TmuxPane::modesAfter() const
-{
-    return fileText(control_ / "after");
-}
+std::string TmuxPane::modesAfter() const { return fileText(control_ / "after"); }
 
 }  // namespace tmux_pane
