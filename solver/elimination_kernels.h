@@ -21,7 +21,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 
 #include "base/extended_precision.h"
 #include "matrix/matrix6.h"

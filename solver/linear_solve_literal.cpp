@@ -7,6 +7,10 @@
 #include "solver/elimination_kernels.h"
 #include "solver/solve_progress.h"
 
+namespace {
+
+// The forward elimination, in place on the working copies a and b, for the
+// n = a.getSizeRow() steps.
 void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
 {
     for (int k = 1; k <= n; k++) {
@@ -26,6 +30,8 @@ void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
         }
     }
 }
+
+}  // namespace
 
 TMatrix<double> solveLiteral(WorkingCopies& copies)
 {

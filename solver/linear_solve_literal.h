@@ -13,10 +13,6 @@
 // lines, for every argument.
 TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<double>& bs);
 
-// The forward elimination of the literal schedule, in place on the working
-// copies a and b, for the n = a.getSizeRow() steps.
-void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n);
-
 // The literal schedule from its working copies on: the elimination and the
 // back substitution, every access as the steps make it.
 TMatrix<double> solveLiteral(WorkingCopies& copies);
