@@ -167,11 +167,26 @@ private:
     ViewableStreambuf& buf_;
 };
 
+// The line ends in text. A chunk of the reader is megabytes, passed on the
+// reading thread alone: counted in slices on all threads.
+long long lineEnds(std::string_view text)
+{
+    const std::size_t kSlice = std::size_t(1) << 20;
+    const long long slices = static_cast<long long>((text.size() + kSlice - 1) / kSlice);
+    long long count = 0;
+#pragma omp parallel for schedule(static) reduction(+ : count) if (slices > 1)
+    for (long long k = 0; k < slices; k++) {
+        const std::string_view slice = text.substr(static_cast<std::size_t>(k) * kSlice, kSlice);
+        count += std::count(slice.begin(), slice.end(), '\n');
+    }
+    return count;
+}
+
 }  // namespace
 
 void TextPosition::advance(std::string_view text)
 {
-    line += std::count(text.begin(), text.end(), '\n');
+    line += lineEnds(text);
     const std::size_t newline = text.rfind('\n');
     if (newline == std::string_view::npos) {
         column += characterCount(text);

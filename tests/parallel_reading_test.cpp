@@ -239,4 +239,65 @@ TEST(ParallelStrictReadingRandom, EveryCutGivesTheSameVerdict)
     EXPECT_LT(refused, 1000);
 }
 
+// The position after texts of a megabyte and more, counted on all threads,
+// against the same texts passed in small steps: every line end counts once.
+TEST(StrictReadingPosition, LargeTextsCountAsSmallSteps)
+{
+    omp_set_num_threads(4);
+    for (std::size_t size : {std::size_t(1) << 20, (std::size_t(1) << 20) + 1, (std::size_t(3) << 20) + 5}) {
+        const std::string text = std::string(size - 3, '\n') + "abc";
+        TextPosition whole;
+        whole.advance(text);
+        TextPosition steps;
+        for (std::size_t at = 0; at < text.size(); at += 4096)
+            steps.advance(std::string_view(text).substr(at, 4096));
+        EXPECT_EQ(whole.line, steps.line) << size;
+        EXPECT_EQ(whole.line, static_cast<long long>(size) - 2) << size;
+        EXPECT_EQ(whole.column, 4) << size;
+    }
+}
+
+// A refusal far into a file of many chunks, whose positions the reader
+// counts a chunk at a time on all threads: the token's own line and column.
+TEST(ParallelStrictReadingFile, RefusalAfterManyChunksIsPlacedAtItsToken)
+{
+    const int n = 700;
+    const int bad_row = 650;  // on line bad_row + 1, after the count's line
+    const int bad_token = 321;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    std::string text = std::to_string(n) + "\n";
+    long long column = 0;
+    char number[40];
+    for (int i = 1; i <= n; i++) {
+        std::size_t line_start = text.size();
+        for (int j = 1; j <= n + 1; j++) {
+            if (i == bad_row && j == bad_token) {
+                column = static_cast<long long>(text.size() - line_start) + 1;
+                text += "2,5";
+            } else {
+                std::snprintf(number, sizeof number, "%.17g", value(random));
+                text += number;
+            }
+            text += j == n + 1 ? "\n" : " ";
+        }
+    }
+    ASSERT_GT(text.size() * bad_row / n, ParallelNumberReader::kChunkBytes);  // past the first chunk
+    const std::filesystem::path name =
+        std::filesystem::temp_directory_path() / ("strict_reading_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(name, std::ios::binary) << text;
+    Matrix a;
+    StrictReadError error;
+    bool ok = true;
+    {
+        platform::TextInFile in_file(name.string());
+        ok = readSystemStrictly(in_file.buffer(), a, 4, error);
+    }
+    std::filesystem::remove(name);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.where.line, bad_row + 1);
+    EXPECT_EQ(error.where.column, column);
+    EXPECT_EQ(error.message, "не число: \"2,5\" (десятичный разделитель - точка)");
+}
+
 }  // namespace
