@@ -14,7 +14,6 @@
 #include "app/accuracy_module.h"
 #include "app/command_line_options.h"
 #include "app/command_line_output.h"
-#include "app/lvalue.h"
 #include "app/result_file.h"
 #include "app/solution_text.h"
 #include "app/strict_data_file.h"
@@ -57,6 +56,22 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
+
+// A and b out of the augmented matrix in one pass on all threads: the
+// elements of menu item 2's cuts (getPart and getCol, each copied once more),
+// whose serial copies take a tenth of a run at n = 2000.
+void splitSystem(TMatrix<double>& a_b, TMatrix<double>& a, TMatrix<double>& b)
+{
+    const int n = a_b.getSizeRow();
+    if (a.getSizeRow() != n || b.getSizeRow() != n)  // out of memory: the library has said so
+        return;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = a_b(i, j);
+        b(i, 1) = a_b(i, n + 1);
+    }
+}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -126,12 +141,13 @@ private:
         return true;
     }
 
-    // The same solver, on the same cuts of a_b, as menu item 2.
+    // The same solver, on the same A and b, as menu item 2.
     void solve()
     {
         int n = a_b_.getSizeRow();
-        TMatrix<double> a(lvalue(a_b_.getPart(1, 1, n, n)));
-        TMatrix<double> b(lvalue(a_b_.getCol(n + 1)));
+        TMatrix<double> a(n, n);
+        TMatrix<double> b(n, 1);
+        splitSystem(a_b_, a, b);
         g_singular.store(false);
         setSingularColumnReporter(reportColumnOnStandardError);
         x_ = linearSolveGaussColLead(a, b);
