@@ -12,6 +12,7 @@ DenseSystem::DenseSystem(int size, std::vector<double> coefficients, std::vector
 DenseSystem::DenseSystem(TMatrix<double>& as, TMatrix<double>& bs)
     : n(as.getSizeRow()), a(static_cast<std::size_t>(n) * n), b(columnValues(bs))
 {
+#pragma omp parallel for schedule(static)
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
             a[static_cast<std::size_t>(i) * n + j] = as(i + 1, j + 1);
@@ -67,15 +68,21 @@ std::vector<double> columnMajor(const DenseSystem& system)
     return out;
 }
 
+// The rows summed on all threads, each in column order; their maximum taken
+// in row order, as one thread takes it.
 double maxRowSum(const DenseSystem& system)
 {
-    double norm = 0.0;
+    std::vector<double> sums(static_cast<std::size_t>(system.n));
+#pragma omp parallel for schedule(static)
     for (int i = 0; i < system.n; i++) {
         const double* row = system.row(i);
         double sum = 0.0;
         for (int j = 0; j < system.n; j++)
             sum += std::fabs(row[j]);
-        norm = std::fmax(norm, sum);
+        sums[static_cast<std::size_t>(i)] = sum;
     }
+    double norm = 0.0;
+    for (double sum : sums)
+        norm = std::fmax(norm, sum);
     return norm;
 }

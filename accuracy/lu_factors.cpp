@@ -5,13 +5,19 @@
 
 namespace {
 
+// Each thread sums a band of columns, every column in row order.
 double maxColumnSum(const DenseSystem& system)
 {
+    const int kBand = 256;
     std::vector<double> sums(static_cast<std::size_t>(system.n), 0.0);
-    for (int i = 0; i < system.n; i++) {
-        const double* row = system.row(i);
-        for (int j = 0; j < system.n; j++)
-            sums[j] += std::fabs(row[j]);
+#pragma omp parallel for schedule(static)
+    for (int j0 = 0; j0 < system.n; j0 += kBand) {
+        const int j1 = std::min(j0 + kBand, system.n);
+        for (int i = 0; i < system.n; i++) {
+            const double* row = system.row(i);
+            for (int j = j0; j < j1; j++)
+                sums[static_cast<std::size_t>(j)] += std::fabs(row[j]);
+        }
     }
     double norm = 0.0;
     for (double sum : sums)
