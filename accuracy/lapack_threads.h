@@ -1,5 +1,5 @@
 // The OpenMP thread count while the accuracy library works: half of the
-// caller's. OpenBLAS's factorisations run many short parallel regions, and
+// caller's, or a count of the caller's choosing. OpenBLAS's factorisations run many short parallel regions, and
 // between them libgomp's threads spin; on a machine whose cores other work
 // also wants, a full team spins against its own stragglers and dgetrf at
 // n = 2000 took 0.5 s instead of 0.05 s. Half the team costs about 5 ms on an
@@ -15,7 +15,8 @@
 
 class LapackThreads {
 public:
-    LapackThreads() : caller_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, caller_ / 2)); }
+    LapackThreads() : LapackThreads(omp_get_max_threads() / 2) {}
+    explicit LapackThreads(int threads) : caller_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, threads)); }
     ~LapackThreads() { omp_set_num_threads(caller_); }
     LapackThreads(const LapackThreads&) = delete;
     LapackThreads& operator=(const LapackThreads&) = delete;

@@ -1,6 +1,7 @@
 // What the command line calls: the system copied and factored once, then the
 // report's figures and refinement on the same factors; LAPACK and the
-// residuals on half the caller's OpenMP threads (lapack_threads.h).
+// residuals on half the caller's OpenMP threads (lapack_threads.h), the
+// factorisation on as many as the caller says.
 //
 //     SolutionAccuracy accuracy(a, b);             // dgetrf, once
 //     TMatrix<double> x = linearSolveGaussColLead(a, b);
@@ -20,8 +21,10 @@
 class SolutionAccuracy {
 public:
     // a: the n x n coefficient matrix, b: the column of n elements. Neither
-    // is changed or kept.
-    SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b);
+    // is changed or kept, so another thread may read them meanwhile (the
+    // solver). factor_threads: OpenMP threads for the copy and dgetrf, half
+    // the caller's when 0.
+    SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b, int factor_threads = 0);
 
     AccuracyFigures figures(TMatrix<double>& x);
     Refinement refine(TMatrix<double>& x);

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <omp.h>
 
@@ -73,11 +75,19 @@ void splitSystem(TMatrix<double>& a_b, TMatrix<double>& a, TMatrix<double>& b)
     }
 }
 
+// Threads for LAPACK's factorisation beside the solver, out of `threads`:
+// one for every 12, from 8 on. dgetrf on one thread factors about 12 times
+// as fast as the exact solver solves on one, so it is done first and the
+// solver misses little; on one thread OpenBLAS also runs no parallel regions
+// to spin between. Below 8 a thread less costs the solver more than the
+// factorisation after it: none then.
+int factorThreadsBeside(int threads) { return threads >= 8 ? std::max(1, threads / 12) : 0; }
+
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One solve: read, solve, write; each step says whether the run goes on.
-// With --report or --refine, A is factored once by LAPACK after the solver,
-// and the report and refinement share the factors. The exit status is the
+// With --report or --refine, A is factored once by LAPACK, beside the solver
+// or after it, and the report and refinement share the factors. The exit status is the
 // menu's solver's alone: the report's singular warning does not change it.
 class SolveRun {
 public:
@@ -92,7 +102,8 @@ public:
             return kRefused;
         read_seconds_ = secondsSince(start);
         start = Clock::now();
-        solve();
+        if (!solve())
+            return kRefused;
         if (options_.refine)
             refine();
         solve_seconds_ = secondsSince(start);
@@ -141,19 +152,35 @@ private:
         return true;
     }
 
-    // The same solver, on the same A and b, as menu item 2.
-    void solve()
+    // The same solver, on the same A and b, as menu item 2; LAPACK's factors
+    // of them too when asked for. False when those ran out of memory.
+    bool solve()
     {
         int n = a_b_.getSizeRow();
         TMatrix<double> a(n, n);
         TMatrix<double> b(n, 1);
         splitSystem(a_b_, a, b);
+        const int threads = omp_get_max_threads();
+        const int beside = accuracy_ ? factorThreadsBeside(threads) : 0;
+        bool factored = true;
+        std::jthread factoring;
+        if (beside > 0) {
+            factoring = std::jthread([&] { factored = accuracy_->factor(a, b, beside); });
+            omp_set_num_threads(threads - beside);
+        }
         g_singular.store(false);
         setSingularColumnReporter(reportColumnOnStandardError);
         x_ = linearSolveGaussColLead(a, b);
         setSingularColumnReporter(nullptr);
-        if (accuracy_)
-            accuracy_->factor(a, b);
+        if (beside > 0) {
+            factoring.join();
+            omp_set_num_threads(threads);
+        } else if (accuracy_) {
+            factored = accuracy_->factor(a, b, 0);
+        }
+        if (!factored)
+            complain("не хватает памяти для оценки точности");
+        return factored;
     }
 
     void refine() { refined_x_ = accuracy_->refine(x_); }

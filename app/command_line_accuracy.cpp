@@ -2,6 +2,7 @@
 // command line's system.
 #include "app/command_line_accuracy.h"
 
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -11,7 +12,15 @@ namespace {
 
 class AccuracyOfSolution : public CommandLineAccuracy {
 public:
-    void factor(TMatrix<double>& a, TMatrix<double>& b) override { accuracy_.emplace(a, b); }
+    bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) override
+    {
+        try {
+            accuracy_.emplace(a, b, threads);  // two more copies of A
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
 
     TMatrix<double> refine(TMatrix<double>& x) override
     {

@@ -15,8 +15,11 @@ class CommandLineAccuracy {
 public:
     virtual ~CommandLineAccuracy() = default;
 
-    // Copies A and b and factors A, once, for everything below.
-    virtual void factor(TMatrix<double>& a, TMatrix<double>& b) = 0;
+    // Copies A and b and factors A, once, for everything below, on `threads`
+    // OpenMP threads (half the caller's when 0). Reads a and b only, so the
+    // solver may run on them meanwhile. False when memory ran out; nothing
+    // below may be called then.
+    virtual bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) = 0;
     // The refined solution, starting from the solver's x; remembered for
     // the report.
     virtual TMatrix<double> refine(TMatrix<double>& x) = 0;

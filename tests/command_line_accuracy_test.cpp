@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -237,6 +238,43 @@ TEST(AccuracyResultFile, RefinedRunWritesTheMenusResult)
         EXPECT_NE(refined.run.screen, plain.run.screen);
         ASSERT_FALSE(plain.result_file.empty());
         EXPECT_EQ(refined.result_file, plain.result_file);
+    }
+}
+
+// The report's figures of the printed solution: without the times and
+// refinement's steps, whose corrections follow LAPACK's factors, and those
+// its thread count.
+std::string figuresOf(const std::string& report)
+{
+    std::string kept;
+    for (const std::string& line : linesOf(report))
+        if (line.rfind("время ", 0) != 0 && line.rfind("уточнение", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// From 8 threads on, LAPACK factors A on threads of its own while the solver
+// runs on the others; on fewer, after the solver. Either way the refined
+// solution, the figures of the report and the status are the same.
+TEST(AccuracyThreads, FactorisationBesideTheSolverGivesTheSameAnswer)
+{
+    const int n = 300;
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::ostringstream system;
+    system.precision(17);
+    system << n << "\n";
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j <= n; j++)
+            system << value(random) << (j == n ? "\n" : " ");
+    const Outcome after = solve(system.str(), {"-j", "1", "--refine", "--report", "-f", "hex"});
+    ASSERT_EQ(after.run.exitStatus, 0) << after.errors;
+    ASSERT_NE(after.errors.find("уточнение, шаг 1"), std::string::npos) << after.errors;
+    for (const char* threads : {"8", "24"}) {
+        const Outcome beside = solve(system.str(), {"-j", threads, "--refine", "--report", "-f", "hex"});
+        EXPECT_EQ(beside.run.exitStatus, 0) << threads;
+        EXPECT_EQ(beside.run.screen, after.run.screen) << threads;
+        EXPECT_EQ(figuresOf(beside.errors), figuresOf(after.errors)) << threads;
     }
 }
 
