@@ -116,7 +116,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         const std::size_t pieces = bounds.size() - 1;
         std::vector<NumberPiece> parsed(pieces);
         const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
-#pragma omp parallel for schedule(static, 1) num_threads(static_cast <int>(pieces)) if (pieces > 1)
+        const int piece_threads = static_cast<int>(pieces);
+#pragma omp parallel for schedule(static, 1) num_threads(piece_threads) if (pieces > 1)
         for (std::size_t i = 0; i < pieces; i++)
             parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
 
@@ -135,7 +136,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         const std::size_t final_count = start[used] - start[used - 1];
         if (final_count < final_piece.values.size())  // the limit falls inside it: where does it end?
             final_piece.stop = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count).stop;
-#pragma omp parallel for schedule(static, 1) num_threads(static_cast <int>(used)) if (used > 1)
+        const int store_threads = static_cast<int>(used);
+#pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
         for (std::size_t i = 0; i < used; i++)
             if (start[i + 1] > start[i])
                 store(start[i], parsed[i].values.data(), start[i + 1] - start[i]);
