@@ -5,15 +5,14 @@
 
 #include "accuracy/accurate_residual.h"
 
-namespace {
-
-double scaledResidual(const DenseSystem& system, const std::vector<double>& r, const std::vector<double>& x)
+double scaledResidual(const DenseSystem& system, double r_norm, const std::vector<double>& x)
 {
-    const double r_norm = maxNorm(r);
     if (r_norm == 0.0)
         return 0.0;
     return r_norm / (maxRowSum(system) * maxNorm(x) * system.n * kUnitRoundoff);
 }
+
+namespace {
 
 double backwardError(const Residual& residual)
 {
@@ -35,7 +34,7 @@ AccuracyFigures accuracyFigures(const DenseSystem& system, LuFactors& factors, c
     const Residual residual = accurateResidual(system, x);
     AccuracyFigures figures;
     figures.n = system.n;
-    figures.scaled_residual = scaledResidual(system, residual.r, x);
+    figures.scaled_residual = scaledResidual(system, maxNorm(residual.r), x);
     figures.backward_error = backwardError(residual);
     figures.zero_pivot = factors.zeroPivot();
     figures.reciprocal_condition = factors.reciprocalCondition();

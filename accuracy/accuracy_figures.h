@@ -35,6 +35,10 @@ struct AccuracyFigures {
     bool residualTooLarge() const { return !(scaled_residual <= kScaledResidualLimit); }
 };
 
+// ||r||_inf / (||A||_inf * ||x||_inf * n * eps) for a residual r of x whose
+// norm is r_norm; 0 when r_norm is 0.
+double scaledResidual(const DenseSystem& system, double r_norm, const std::vector<double>& x);
+
 AccuracyFigures accuracyFigures(const DenseSystem& system, LuFactors& factors, const std::vector<double>& x);
 
 #endif

@@ -1,8 +1,8 @@
-// The OpenMP thread count while the accuracy library works: half of the
-// caller's, or a count of the caller's choosing. OpenBLAS's factorisations run many short parallel regions, and
-// between them libgomp's threads spin; on a machine whose cores other work
-// also wants, a full team spins against its own stragglers and dgetrf at
-// n = 2000 took 0.5 s instead of 0.05 s. Half the team costs about 5 ms on an
+// The OpenMP thread count while the accuracy library works: a count of the
+// caller's choosing, or half of the caller's own. OpenBLAS's factorisations
+// run many short parallel regions, and between them libgomp's threads spin;
+// on a machine whose cores other work also wants, a full team spins against
+// its own stragglers and dgetrf at n = 2000 took 0.5 s instead of 0.05 s. Half the team costs about 5 ms on an
 // idle machine and keeps that away. (The wait policy cannot be set for this
 // phase alone: libgomp reads OMP_WAIT_POLICY once, at start, and passive
 // waiting slows the solver's own team.)
@@ -15,8 +15,11 @@
 
 class LapackThreads {
 public:
-    LapackThreads() : LapackThreads(omp_get_max_threads() / 2) {}
-    explicit LapackThreads(int threads) : caller_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, threads)); }
+    // threads: 0 for half the caller's.
+    explicit LapackThreads(int threads = 0) : caller_(omp_get_max_threads())
+    {
+        omp_set_num_threads(std::max(1, threads > 0 ? threads : caller_ / 2));
+    }
     ~LapackThreads() { omp_set_num_threads(caller_); }
     LapackThreads(const LapackThreads&) = delete;
     LapackThreads& operator=(const LapackThreads&) = delete;

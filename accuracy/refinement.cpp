@@ -28,9 +28,7 @@ Iterate withCorrection(const DenseSystem& system, const Factors& factors, std::v
 {
     Iterate iterate{std::move(x), {}, 0.0, 0.0};
     iterate.d = accurateResidual(system, iterate.x).r;
-    const double r_norm = maxNorm(iterate.d);
-    iterate.scaled_residual =
-        r_norm == 0.0 ? 0.0 : r_norm / (maxRowSum(system) * maxNorm(iterate.x) * system.n * kUnitRoundoff);
+    iterate.scaled_residual = scaledResidual(system, maxNorm(iterate.d), iterate.x);
     factors.solveInPlace(iterate.d);
     iterate.size =
         allFinite(iterate.x) && allFinite(iterate.d) ? maxNorm(iterate.d) : std::numeric_limits<double>::infinity();

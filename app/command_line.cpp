@@ -87,8 +87,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // One solve: read, solve, write; each step says whether the run goes on.
 // With --report or --refine, A is factored once by LAPACK, beside the solver
-// or after it, and the report and refinement share the factors. The exit status is the
-// menu's solver's alone: the report's singular warning does not change it.
+// or after it, and the report and refinement share the factors. The exit
+// status is the menu's solver's alone: the report's singular warning does not
+// change it.
 class SolveRun {
 public:
     explicit SolveRun(const CommandLineOptions& options) : options_(options) {}

@@ -252,31 +252,22 @@ bool parseOptions(int argc, char** argv, Options& options)
 // with repetitions, their fastest run is the figure to quote.
 double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
+// One inner-loop benchmark, named as it reports itself.
+template <class Pass>
+void registerInnerLoop(const char* name, Pass pass)
+{
+    benchmark::RegisterBenchmark(name, [name, pass](benchmark::State& state) { benchmarkInnerLoop(state, name, pass); })
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+}
+
 void registerBenchmarks(const Options& options)
 {
-    benchmark::RegisterBenchmark(kRawRows,
-                                 [](benchmark::State& state) {
-                                     benchmarkInnerLoop(state, kRawRows, [](FourRowsInCache& r) {
-                                         fourRowsRaw(r.rows[1].data(), r.rows[2].data(), r.rows[3].data(),
-                                                     r.rows[4].data(), r.rows[0].data(), r.m);
-                                     });
-                                 })
-        ->UseRealTime()
-        ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark("inner_loop/accessors_known_in_range",
-                                 [](benchmark::State& state) {
-                                     benchmarkInnerLoop(state, "inner_loop/accessors_known_in_range",
-                                                        [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
-                                 })
-        ->UseRealTime()
-        ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark("inner_loop/accessors_every_test",
-                                 [](benchmark::State& state) {
-                                     benchmarkInnerLoop(state, "inner_loop/accessors_every_test",
-                                                        [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
-                                 })
-        ->UseRealTime()
-        ->ComputeStatistics("min", fastest);
+    registerInnerLoop(kRawRows, [](FourRowsInCache& r) {
+        fourRowsRaw(r.rows[1].data(), r.rows[2].data(), r.rows[3].data(), r.rows[4].data(), r.rows[0].data(), r.m);
+    });
+    registerInnerLoop("inner_loop/accessors_known_in_range", [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
+    registerInnerLoop("inner_loop/accessors_every_test", [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
     benchmark::RegisterBenchmark(kFloor, benchmarkFloor)->UseRealTime()->ComputeStatistics("min", fastest);
 
     const int all_threads = omp_get_max_threads();

@@ -124,9 +124,9 @@ std::ostream& operator<<(std::ostream& out, AsTyped text)
     if (!ready)
         return out;
     auto* screen = dynamic_cast<FdOutputBuf*>(out.rdbuf());
+    const auto size = static_cast<std::streamsize>(text.bytes.size());
     const bool written = screen ? screen->putUnconverted(text.bytes.data(), text.bytes.size())
-                                : out.rdbuf()->sputn(text.bytes.data(), static_cast<std::streamsize>(text.bytes.size()))
-            == static_cast<std::streamsize>(text.bytes.size());
+                                : out.rdbuf()->sputn(text.bytes.data(), size) == size;
     if (!written)
         out.setstate(std::ios::badbit);
     return out;
