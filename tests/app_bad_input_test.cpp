@@ -44,7 +44,7 @@ struct Case {
     std::function<void(const fs::path&)> setup;  // anything else there
     std::string input;                           // keys and typed lines
     std::string screen;                          // the whole expected screen text
-    bool asNobody = false;                       // so that file permissions apply to root
+    bool permissionsApply = false;               // so that file permissions apply to root
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -60,8 +60,8 @@ TEST_P(BadInput, NoCrashNoHangAndTheScreenSaysWhatHappened)
     if (c.setup)
         c.setup(dir.path());
     ProgramOptions options;
-    options.asNobody = c.asNobody;
-    if (c.asNobody)
+    options.permissionsApply = c.permissionsApply;
+    if (c.permissionsApply)
         chmod(dir.path().c_str(), 0777);
     ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), c.input, options);
     ASSERT_FALSE(run.timedOut);

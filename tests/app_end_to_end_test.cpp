@@ -169,7 +169,7 @@ TEST(ResultFile, ReadOnlyFileCannotBeCreated)
     chmod(dir.path().c_str(), 0777);
     chmod((dir.path() / "result.txt").c_str(), 0444);
     ProgramOptions options;
-    options.asNobody = true;
+    options.permissionsApply = true;
     ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "1sys.txt\nk2k\x1b", options);
     EXPECT_EQ(run.screen, menu + prompt + kExampleShown + menu + kExampleSolved + cannotCreate + menu);
     EXPECT_EQ(dir.read("result.txt"), "old");

@@ -1,8 +1,11 @@
 #include "tests/program_runner.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,32 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Drops root's power over file permissions from this process and from what it
+// executes: from the bounding set (an exec by root would grant the
+// capabilities again otherwise) and from the current sets.
+bool dropPermissionOverride()
+{
+    const int kDropped[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+    for (int cap : kDropped)
+        if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : kDropped) {
+        const unsigned bit = 1u << cap;  // both are below 32
+        data[0].effective &= ~bit;
+        data[0].permitted &= ~bit;
+        data[0].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
 
 std::string runWrapper()
 {
@@ -43,7 +72,8 @@ ProgramRun runProgram(const std::string& program, const fs::path& dir, const std
         close(out_pipe[1]);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        if (options.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (options.permissionsApply && geteuid() == 0 && !dropPermissionOverride()
+            && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})

@@ -20,8 +20,8 @@ struct ProgramOptions {
     std::string shellPrefix;       // e.g. "ulimit -v 500000;" run before the program
     int timeoutSeconds = 60;
     bool closeStdin = false;        // standard input at its end from the start
-    bool asNobody = false;          // when run by root, run as user nobody so that
-                                    // file permissions apply
+    bool permissionsApply = false;  // when run by root, run without root's power
+                                    // over file permissions (see runProgram)
     std::string wrapper;            // command put in front of the program, e.g.
                                     // "valgrind -q"; empty: runWrapper()
     std::vector<std::string> args;  // the program's arguments
@@ -36,7 +36,12 @@ struct ProgramOptions {
 std::string runWrapper();
 
 // Runs `program` in `dir` with `input` on standard input. The sanitizers'
-// option variables (ASAN_OPTIONS, ...) are passed on when set.
+// option variables (ASAN_OPTIONS, ...) are passed on when set. With
+// permissionsApply, a run by root drops the capabilities that let it read,
+// write and search past file permissions (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH) and stays root, so the program and its wrapper are
+// reached wherever the checkout is; where the capabilities cannot be dropped,
+// it runs as user nobody instead.
 ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir, const std::string& input,
                       const ProgramOptions& options = {});
 
