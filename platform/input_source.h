@@ -19,8 +19,9 @@ public:
     // The next whole line, through its '\n' (or what remains at the end of the
     // input) replaces `line`. False when the input is at its end.
     virtual bool takeLine(std::string& line) = 0;
-    // Whether the lines are typed at a terminal.
-    virtual bool isTerminal() const = 0;
+    // Whether the lines are typed at a terminal (and so read as a shell reads
+    // words, see readName).
+    virtual bool isTerminal() const { return false; }
 };
 
 // The bytes of one descriptor (fd 0 in the program, a pipe in tests), held in

@@ -209,7 +209,21 @@ Script editsNothing(const std::string& name, const std::string& keys)
          pressed("Enter", prompt(Screen{"data.txt"} + kExampleShown)), pressed("Space", kMenu)}};
 }
 
+// Shift with an arrow is the arrow, as on the PC: it moves the cursor and
+// inserts nothing.
+Script movesAsTheArrow(const std::string& name, const std::string& typing, const std::string& keys,
+                       const std::string& insert)
+{
+    return {
+        name,
+        {},
+        {pressed("1", kPrompt), typedAll(typing), pressed(keys, prompt({typing})), typed(insert, prompt({"data.txt"})),
+         pressed("Enter", prompt(Screen{"data.txt"} + kExampleShown)), pressed("Space", kMenu)}};
+}
+
 const Script kKeysThatEditNothing[] = {
+    movesAsTheArrow("ShiftLeft", "dat.txt", "S-Left S-Left S-Left S-Left", "a"),
+    movesAsTheArrow("ShiftRight", "dta.txt", "Home S-Right", "a"),
     editsNothing("F1", "F1"),
     editsNothing("F5", "F5"),
     editsNothing("F10", "F10"),
