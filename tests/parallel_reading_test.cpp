@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <omp.h>
@@ -20,6 +21,7 @@
 #include "app/strict_data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "tests/case_name.h"
 #include "tests/chunked_view_buf.h"
 
 namespace {
@@ -256,6 +258,41 @@ TEST(StrictReadingPosition, LargeTextsCountAsSmallSteps)
         EXPECT_EQ(whole.column, 4) << size;
     }
 }
+
+// The place after texts passed in pieces: a column counts characters, so a
+// letter of two or three bytes is one; a byte that starts no well-formed
+// sequence is one too.
+struct PositionCase {
+    const char* name;
+    std::vector<std::string_view> pieces;
+    long long line;
+    long long column;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class StrictReadingPositionTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(StrictReadingPositionTest, CountsCharactersNotBytes)
+{
+    TextPosition where;
+    for (std::string_view piece : GetParam().pieces)
+        where.advance(piece);
+    EXPECT_EQ(where.line, GetParam().line);
+    EXPECT_EQ(where.column, GetParam().column);
+}
+
+const PositionCase kPositionCases[] = {
+    {"Ascii", {"1 2 x"}, 1, 6},
+    {"CyrillicOnTheFirstLine", {"ёжик 1 "}, 1, 8},
+    {"CyrillicAfterALineEnd", {"1\nПривет "}, 2, 8},
+    {"CyrillicOnAnEarlierLine", {"Привет\n12 "}, 2, 4},
+    {"CyrillicInPieces", {"Жу", "к 2", "\n", "щи "}, 2, 4},
+    {"ThreeBytesAndFour", {"€ \xF0\x9F\x98\x80 "}, 1, 5},
+    {"StrayBytes", {"\xD0 \x80\x80"}, 1, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrictReadingPositionTest, testing::ValuesIn(kPositionCases), CaseName());
 
 // A refusal far into a file of many chunks, whose positions the reader
 // counts a chunk at a time on all threads: the token's own line and column.
