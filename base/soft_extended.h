@@ -133,6 +133,25 @@ public:
         return std::bit_cast<double>(sign | bits);
     }
 
+    // Truncation toward zero, as a C++ conversion does; where the value does
+    // not fit, the x87's integer indefinite (the most negative value).
+    explicit constexpr operator long long() const
+    {
+        using namespace soft_extended_detail;
+        const int e = field() - kBias;
+        if (e < 0)
+            return 0;
+        if (e >= 63)
+            return static_cast<long long>(kIntegerBit);
+        const auto magnitude = static_cast<long long>(significand_ >> (63 - e));
+        return sign() != 0 ? -magnitude : magnitude;
+    }
+    explicit constexpr operator int() const
+    {
+        const auto v = static_cast<long long>(*this);
+        return v >= -2147483647 - 1 && v <= 2147483647 ? static_cast<int>(v) : -2147483647 - 1;
+    }
+
     // The x87 layout: the significand with its integer bit; the sign in bit
     // 15 of sign_exponent and the biased exponent below it.
     static constexpr SoftExtended fromBits(std::uint16_t sign_exponent, std::uint64_t significand)

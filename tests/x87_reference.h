@@ -43,6 +43,8 @@ inline Outcome outcomeOf(HardwareExtended v)
 }
 inline Outcome outcomeOf(double v) { return {std::bit_cast<std::uint64_t>(v), 0}; }
 inline Outcome outcomeOf(bool v) { return {v ? 1u : 0u, 0}; }
+inline Outcome outcomeOf(std::uint64_t v) { return {v, 0}; }
+inline Outcome outcomeOf(const Outcome& o) { return o; }
 
 inline SoftExtended softOf(Outcome bits) { return SoftExtended::fromBits(bits.sign_exponent, bits.significand); }
 inline HardwareExtended hardwareOf(Outcome bits)
@@ -109,7 +111,8 @@ inline const std::array<BinaryOperation, 14> binaryOperations = {
     binary("==", [](auto a, auto b) { return a == b; }), binary("!=", [](auto a, auto b) { return a != b; }),
 };
 
-inline const std::array<UnaryOperation, 3> unaryOperations = {
+// Conversions to integers only where C++ defines them: in range.
+inline const std::array<UnaryOperation, 5> unaryOperations = {
     unary("negation", [](auto a) { return -a; }),
     unary("fabs",
           [](auto a) {
@@ -117,6 +120,16 @@ inline const std::array<UnaryOperation, 3> unaryOperations = {
               return fabs(a);
           }),
     unary("to double", [](auto a) { return static_cast<double>(a); }),
+    unary("to int",
+          [](auto a) {
+              const bool fits = a > -2147483649.0 && a < 2147483648.0;
+              return static_cast<double>(fits ? static_cast<int>(a) : 0);
+          }),
+    unary("to long long",
+          [](auto a) {
+              const bool fits = a > -0x1p63 && a < 0x1p63;
+              return outcomeOf(static_cast<std::uint64_t>(fits ? static_cast<long long>(a) : 0));
+          }),
 };
 
 // The solver's update, b - a * c rounded to double, with operands from
