@@ -62,7 +62,7 @@ public:
 
     // Every double is exact in extended; a signalling NaN is quieted, as the
     // x87 loads it.
-    constexpr SoftExtended(double v)  // NOLINT: converts implicitly, as the x87 type does
+    [[gnu::always_inline]] constexpr SoftExtended(double v)  // NOLINT: converts implicitly, as the x87 type does
     {
         using namespace soft_extended_detail;
         const auto bits = std::bit_cast<std::uint64_t>(v);
@@ -96,7 +96,23 @@ public:
 
     // One rounding to double, with double's subnormals, as a store from the
     // x87 rounds; a NaN keeps its sign and the top of its significand.
-    explicit constexpr operator double() const
+    [[gnu::always_inline]] explicit constexpr operator double() const
+    {
+        using namespace soft_extended_detail;
+        // Inline where the result is a normal double (or rounds up to
+        // infinity, which the carry into the field gives by itself).
+        const int biased = field() - kBias + 1023;
+        if (static_cast<unsigned>(biased - 1) < 2046) [[likely]] {
+            std::uint64_t kept = significand_ >> 11;
+            kept += ((significand_ & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
+            const std::uint64_t sign = static_cast<std::uint64_t>(sign_exponent_ & 0x8000) << 48;
+            return std::bit_cast<double>(sign | ((static_cast<std::uint64_t>(biased - 1) << 52) + kept));
+        }
+        return toDoubleAny();
+    }
+
+private:
+    [[gnu::noinline]] constexpr double toDoubleAny() const
     {
         using namespace soft_extended_detail;
         const std::uint64_t sign = static_cast<std::uint64_t>(sign_exponent_ & 0x8000) << 48;
@@ -122,8 +138,8 @@ public:
         }
         // 11 bits below double's last: round to nearest, ties to even.
         std::uint64_t kept = m >> 11;
-        const std::uint64_t rest = m & 0x7FF;
-        kept += rest > 0x400 || (rest == 0x400 && (kept & 1) != 0);
+        // Plus one where the rest is above half, or half and kept odd.
+        kept += ((m & 0x7FF) + 0x3FF + (kept & 1)) >> 11;
         // A carry into bit 53 (or, from a subnormal, into bit 52) moves the
         // exponent up by one, as adding the fields does.
         const std::uint64_t field_bits = static_cast<std::uint64_t>(biased > 0 ? biased - 1 : 0) << 52;
@@ -133,6 +149,7 @@ public:
         return std::bit_cast<double>(sign | bits);
     }
 
+public:
     // Truncation toward zero, as a C++ conversion does; where the value does
     // not fit, the x87's integer indefinite (the most negative value).
     explicit constexpr operator long long() const
@@ -164,12 +181,12 @@ public:
     constexpr std::uint16_t signExponent() const { return sign_exponent_; }
     constexpr std::uint64_t significand() const { return significand_; }
 
-    friend constexpr SoftExtended operator-(SoftExtended a)
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a)
     {
         a.sign_exponent_ ^= 0x8000;
         return a;
     }
-    friend constexpr SoftExtended operator+(SoftExtended a) { return a; }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a) { return a; }
     friend constexpr SoftExtended fabs(SoftExtended a)
     {
         a.sign_exponent_ &= 0x7FFF;
@@ -177,10 +194,22 @@ public:
     }
     friend constexpr bool isnan(SoftExtended a) { return a.isNaN(); }
 
-    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, false); }
-    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, b, true); }
-    friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return multiply(a, b); }
-    friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b)
+    {
+        return add(a, b, false);
+    }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b)
+    {
+        return add(a, b, true);
+    }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
+    {
+        return multiply(a, b);
+    }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b)
+    {
+        return divide(a, b);
+    }
     constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
     constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
     constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
@@ -252,7 +281,7 @@ private:
 
     // Exponent of the leading bit (unbiased) and the significand with that
     // bit at the top, for a finite nonzero value.
-    constexpr int normalise(std::uint64_t& m) const
+    [[gnu::always_inline]] constexpr int normalise(std::uint64_t& m) const
     {
         using namespace soft_extended_detail;
         m = significand_;
@@ -275,13 +304,13 @@ private:
             m = shiftRightSticky(m, 1 - biased);
             biased = 1;
         }
-        auto kept = static_cast<std::uint64_t>(m >> 64);
-        const auto rest = static_cast<std::uint64_t>(m);
-        if (rest > kIntegerBit || (rest == kIntegerBit && (kept & 1) != 0)) {
-            if (++kept == 0) [[unlikely]] {
-                kept = kIntegerBit;
-                ++biased;
-            }
+        // Half a unit less one, plus one where the kept part is odd: the sum
+        // carries into it exactly where rounding to nearest even goes up.
+        const Wide up = m + (kIntegerBit - 1 + (static_cast<std::uint64_t>(m >> 64) & 1));
+        auto kept = static_cast<std::uint64_t>(up >> 64);
+        if (up < m) [[unlikely]] {  // carried to 2^128
+            kept = kIntegerBit;
+            ++biased;
         }
         if (biased >= kMaxField) [[unlikely]]
             return infinity(sign);
@@ -290,7 +319,8 @@ private:
         return fromBits(static_cast<std::uint16_t>(sign | result_field), kept);
     }
 
-    static constexpr SoftExtended add(SoftExtended a, SoftExtended b, bool subtract)
+    // Any operands: the general path, out of line.
+    [[gnu::noinline]] static constexpr SoftExtended addAny(SoftExtended a, SoftExtended b, bool subtract)
     {
         using namespace soft_extended_detail;
         if (a.isSpecial() || b.isSpecial()) [[unlikely]] {
@@ -314,29 +344,32 @@ private:
             return fromBits(a.sign() & b.sign(), 0);
         }
         std::uint64_t ma = 0, mb = 0;
-        int ea = a.normalise(ma);
-        int eb = b.normalise(mb);
-        std::uint16_t sign = a.sign();
-        if (ea < eb || (ea == eb && ma < mb)) {
-            std::swap(ea, eb);
-            std::swap(ma, mb);
-            sign = b.sign();
-        }
+        const int ea = a.normalise(ma);
+        const int eb = b.normalise(mb);
+        // Which is larger in magnitude, and so the sign of the result, is
+        // data: chosen by selects rather than branches.
+        const bool swap = (static_cast<Wide>(static_cast<unsigned>(ea + kBias + 64)) << 64 | ma)
+            < (static_cast<Wide>(static_cast<unsigned>(eb + kBias + 64)) << 64 | mb);
+        const int e_large = swap ? eb : ea;
+        const int shift = swap ? eb - ea : ea - eb;
+        const std::uint64_t m_large = swap ? mb : ma;
+        const std::uint64_t m_small = swap ? ma : mb;
+        const std::uint16_t sign = swap ? b.sign() : a.sign();
         // The larger at bit 126, one bit of room for the carry of a sum; the
-        // smaller aligned below it, its lost bits kept as sticky.
-        const Wide wa = static_cast<Wide>(ma) << 63;
-        Wide wb = static_cast<Wide>(mb) << 63;
-        if (ea != eb)
-            wb = shiftRightSticky(wb, ea - eb);
-        if (a.sign() == b.sign())
-            return rounded(sign, ea + 1, wa + wb);
-        const Wide difference = wa - wb;
-        if (difference == 0)
+        // smaller aligned below it, its lost bits kept as a sticky bit.
+        const Wide wa = static_cast<Wide>(m_large) << 63;
+        Wide wb = static_cast<Wide>(m_small) << 63;
+        if (shift >= 128) [[unlikely]]
+            wb = 1;
+        else
+            wb = (wb >> shift) | static_cast<Wide>((wb & ((Wide{1} << shift) - 1)) != 0);
+        const Wide sum = a.sign() == b.sign() ? wa + wb : wa - wb;
+        if (sum == 0) [[unlikely]]
             return fromBits(0, 0);
-        return rounded(sign, ea + 1, difference);
+        return rounded(sign, e_large + 1, sum);
     }
 
-    static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b)
+    [[gnu::noinline]] static constexpr SoftExtended multiplyAny(SoftExtended a, SoftExtended b)
     {
         using namespace soft_extended_detail;
         const std::uint16_t sign = a.sign() ^ b.sign();
@@ -356,7 +389,65 @@ private:
         return rounded(sign, ea + eb + 1, static_cast<Wide>(ma) * mb);
     }
 
-    static constexpr SoftExtended divide(SoftExtended a, SoftExtended b)
+    // The common case inline: normal operands and a normal result. It is the
+    // general path with what cannot happen there left out; anything else goes
+    // to that path.
+    static constexpr bool isNormal(SoftExtended a) { return static_cast<unsigned>(a.field() - 1) < 0x7FFE; }
+
+    // m (its top bit set) * 2^(biased - kBias - 127) rounded to 64 bits,
+    // biased in [1, 0x7FFE]. A carry past the top may reach field 0x7FFF with
+    // significand 2^63: infinity, as it should be.
+    [[gnu::always_inline]] static constexpr SoftExtended roundedNormal(std::uint16_t sign, int biased, Wide m)
+    {
+        using namespace soft_extended_detail;
+        const Wide up = m + (kIntegerBit - 1 + (static_cast<std::uint64_t>(m >> 64) & 1));
+        const bool carry = up < m;
+        const std::uint64_t kept = carry ? kIntegerBit : static_cast<std::uint64_t>(up >> 64);
+        return fromBits(static_cast<std::uint16_t>(sign | (biased + carry)), kept);
+    }
+
+    [[gnu::always_inline]] static constexpr SoftExtended add(SoftExtended a, SoftExtended b, bool subtract)
+    {
+        using namespace soft_extended_detail;
+        if (!isNormal(a) || !isNormal(b)) [[unlikely]]
+            return addAny(a, b, subtract);
+        const std::uint16_t sign_b = b.sign() ^ (subtract ? 0x8000 : 0);
+        const int fa = a.field(), fb = b.field();
+        const bool swap = (static_cast<Wide>(static_cast<unsigned>(fa)) << 64 | a.significand_)
+            < (static_cast<Wide>(static_cast<unsigned>(fb)) << 64 | b.significand_);
+        const int f_large = swap ? fb : fa;
+        const int shift = swap ? fb - fa : fa - fb;
+        const std::uint16_t sign = swap ? sign_b : a.sign();
+        const Wide wa = static_cast<Wide>(swap ? b.significand_ : a.significand_) << 63;
+        Wide wb = static_cast<Wide>(swap ? a.significand_ : b.significand_) << 63;
+        if (shift >= 128) [[unlikely]]
+            wb = 1;
+        else
+            wb = (wb >> shift) | static_cast<Wide>((wb & ((Wide{1} << shift) - 1)) != 0);
+        const Wide sum = a.sign() == sign_b ? wa + wb : wa - wb;
+        if (sum == 0) [[unlikely]]
+            return fromBits(0, 0);
+        const int zeros = leadingZeros(sum);
+        const int biased = f_large + 1 - zeros;
+        if (static_cast<unsigned>(biased - 1) >= 0x7FFE) [[unlikely]]
+            return addAny(a, b, subtract);
+        return roundedNormal(sign, biased, sum << zeros);
+    }
+
+    [[gnu::always_inline]] static constexpr SoftExtended multiply(SoftExtended a, SoftExtended b)
+    {
+        using namespace soft_extended_detail;
+        if (!isNormal(a) || !isNormal(b)) [[unlikely]]
+            return multiplyAny(a, b);
+        const Wide product = static_cast<Wide>(a.significand_) * b.significand_;
+        const int top = static_cast<int>(product >> 127);
+        const int biased = a.field() + b.field() - kBias + top;
+        if (static_cast<unsigned>(biased - 1) >= 0x7FFE) [[unlikely]]
+            return multiplyAny(a, b);
+        return roundedNormal(static_cast<std::uint16_t>(a.sign() ^ b.sign()), biased, product << (1 - top));
+    }
+
+    [[gnu::noinline]] static constexpr SoftExtended divide(SoftExtended a, SoftExtended b)
     {
         using namespace soft_extended_detail;
         const std::uint16_t sign = a.sign() ^ b.sign();

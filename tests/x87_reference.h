@@ -133,14 +133,31 @@ inline const std::array<UnaryOperation, 5> unaryOperations = {
 };
 
 // The solver's update, b - a * c rounded to double, with operands from
-// doubles: the chain that the elimination runs.
+// doubles: the chain that the elimination runs. A signalling NaN among them
+// has no one x87 answer: loaded first (fld) it is quieted, as the software
+// type quiets it, but as the memory operand of fmul it loses to a quiet NaN
+// whatever the payloads; which of the two the compiler emits is its choice.
+// The program's doubles are never signalling NaNs (the reader makes none,
+// and the x87 stores only quiet ones), so such operands are left out.
+inline bool isSignallingNaN(double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    return (bits & 0x7FF0000000000000) == 0x7FF0000000000000 && (bits & 0x000FFFFFFFFFFFFF) != 0
+        && (bits & 0x0008000000000000) == 0;
+}
+inline double withoutSignalling(double v)
+{
+    return isSignallingNaN(v) ? std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) | 0x0008000000000000) : v;
+}
+
 inline Outcome softUpdate(double b, double a, double c)
 {
+    b = withoutSignalling(b), a = withoutSignalling(a), c = withoutSignalling(c);
     return outcomeOf(static_cast<double>(SoftExtended(b) - SoftExtended(a) * c));
 }
 inline Outcome hardwareUpdate(double b, double a, double c)
 {
-    volatile double vb = b, va = a, vc = c;
+    volatile double vb = withoutSignalling(b), va = withoutSignalling(a), vc = withoutSignalling(c);
     return outcomeOf(static_cast<double>(static_cast<HardwareExtended>(vb) - static_cast<HardwareExtended>(va) * vc));
 }
 
