@@ -3,12 +3,9 @@
 # for it. Everything else computes in `extended`, which that header chooses.
 #
 #   cmake -DROOT=<project root> -P no_long_double.cmake
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/base/*.h ${ROOT}/base/*.cpp ${ROOT}/matrix/*.h ${ROOT}/matrix/*.cpp
-  ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/solver/*.h ${ROOT}/solver/*.cpp
-  ${ROOT}/accuracy/*.h ${ROOT}/accuracy/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp
-  ${ROOT}/reading/*.h ${ROOT}/reading/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp
-  ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp ${ROOT}/fuzz/*.h ${ROOT}/fuzz/*.cpp)
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)
+# Build trees hold no sources of the project's own.
+list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.git)/")
 list(REMOVE_ITEM sources base/extended_precision.h)
 set(pattern "long[ \t\n]+double|__float80|_Float64x|[0-9]\\.[0-9]*([eEpP][-+]?[0-9]+)?[lL]([^a-zA-Z0-9_]|$)|[0-9][eEpP][-+]?[0-9]+[lL]([^a-zA-Z0-9_]|$)")
 set(found "")
