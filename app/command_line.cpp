@@ -88,8 +88,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // One solve: read, solve, write; each step says whether the run goes on.
 // With --report or --refine, A is factored once by LAPACK, beside the solver
 // or after it, and the report and refinement share the factors. The exit
-// status is the menu's solver's alone: the report's singular warning does not
-// change it.
+// status speaks of the solution printed: the menu's solver's (2 where a
+// column had no usable pivot), or with --refine refinement's (2 where it did
+// not converge); the report's singular warning does not change it.
 class SolveRun {
 public:
     explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
@@ -119,7 +120,8 @@ public:
                       accuracy_->report(printedSolution(), read_seconds_, solve_seconds_, write_seconds_));
         if (!written)
             return kWriteFailed;
-        return g_singular.load() ? kSolvedSingular : kSolved;
+        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : g_singular.load();
+        return doubtful ? kSolvedSingular : kSolved;
     }
 
 private:

@@ -28,6 +28,8 @@ public:
         return columnMatrix(refinement_->x);
     }
 
+    bool refinementConverged() const override { return refinement_ && refinement_->converged; }
+
     std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) override
     {
         std::ostringstream text;

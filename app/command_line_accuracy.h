@@ -23,6 +23,9 @@ public:
     // The refined solution, starting from the solver's x; remembered for
     // the report.
     virtual TMatrix<double> refine(TMatrix<double>& x) = 0;
+    // Whether refine() converged (refinement.h): false too where LAPACK's
+    // factors are singular and there was nothing to refine with.
+    virtual bool refinementConverged() const = 0;
     // The report's text on the printed solution x, with the steps of
     // refine() when it was called; times in seconds.
     virtual std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) = 0;

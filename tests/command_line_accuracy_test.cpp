@@ -139,7 +139,7 @@ const Case kCases[] = {
      "число обусловленности в норме 1 (оценка): inf\n"
      "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
      "обусловленности: 0.00e+00\n"
-     "Предупреждение: масштабированная невязка больше 30: nan\n",
+     "Предупреждение: масштабированная невязка не является числом: nan\n",
      2},
     // the warning alone changes no exit status
     {"SingularToWorkingPrecision",
@@ -157,19 +157,19 @@ const Case kCases[] = {
      "nan\nnan\nnan\n",
      kNoPivot
          + "число обусловленности в норме 1 (оценка): 1.00e+00\n"
-           "Предупреждение: масштабированная невязка больше 30: nan\n",
+           "Предупреждение: масштабированная невязка не является числом: nan\n",
      2,
      "матрица вырождена"},
-    // refinement: exact answers, printed in every format; the solver's
-    // columns without a pivot still give status 2
-    {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 2, "n: 3"},
+    // refinement: exact answers, printed in every format; the status is
+    // refinement's, whatever columns the solver found without a pivot
+    {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 0, "n: 3"},
     {"PermutationRefinedText",
      kPermutation,
      {"--refine", "-f", "text"},
      lines({field("-0.500000"), field("2.000000"), field("4.000000")}),
      kNoPivot,
-     2},
-    {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 2},
+     0},
+    {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 0},
     {"PermutationRefinedReport",
      kPermutation,
      {"--refine", "--report"},
@@ -177,7 +177,7 @@ const Case kCases[] = {
      kNoPivot + kExactFigures
          + "уточнение, начальное приближение: решение LAPACK\n"
            "уточнение, шаг 1, поправка: 0.00e+00\n",
-     2,
+     0,
      "Предупреждение"},
     {"PascalPlain",
      kPascal,
