@@ -104,6 +104,31 @@ Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate sta
     // While every step halved, the best is the last measured.
     answer.steady = halving && std::isfinite(best.size);
     answer.x = answer.steady ? best.corrected() : best.x;
+    if (answer.steady && best.size > 0.0 && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
+        // Elements that the last correction cancelled to below half of
+        // itself, and below the last bit of ||x||, are what is left of the
+        // correction's own error around 0: each further step only shrinks
+        // them by kappa * eps. The answer with them 0 is one more candidate,
+        // taken where strictly better by the measure (an exact answer's
+        // correction is 0).
+        std::vector<double> zeroed = answer.x;
+        const double last_bit = kUnitRoundoff * maxNorm(zeroed);
+        bool any = false;
+        for (std::size_t i = 0; i < zeroed.size(); i++)
+            if (zeroed[i] != 0.0 && std::fabs(zeroed[i]) <= last_bit
+                && std::fabs(zeroed[i]) < std::fabs(best.d[i]) / 2) {
+                zeroed[i] = 0.0;
+                any = true;
+            }
+        if (any) {
+            Iterate candidate = withCorrection(system, factors, std::move(zeroed));
+            if (candidate.size < best.size) {
+                corrections.push_back(candidate.relative());
+                answer.x = candidate.corrected();
+                best = std::move(candidate);
+            }
+        }
+    }
     answer.measured = std::move(best);
     return answer;
 }

@@ -31,6 +31,8 @@ const int kStandardError = 2;
 
 std::atomic<bool> g_singular{false};
 
+const char kNoMemoryForAccuracy[] = "не хватает памяти для оценки точности";
+
 void complain(const std::string& message) { writeText(kStandardError, "gaussco1: " + message + "\n"); }
 
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
@@ -128,8 +130,11 @@ private:
     bool loadAccuracy()
     {
         std::string error;
-        accuracy_ = loadAccuracyModule(error);
-        if (!accuracy_)
+        bool out_of_memory = false;
+        accuracy_ = loadAccuracyModule(error, out_of_memory);
+        if (out_of_memory)
+            complain(kNoMemoryForAccuracy);
+        else if (!accuracy_)
             complain("не могу загрузить модуль точности: " + error);
         return accuracy_ != nullptr;
     }
@@ -182,7 +187,7 @@ private:
             factored = accuracy_->factor(a, b, 0);
         }
         if (!factored)
-            complain("не хватает памяти для оценки точности");
+            complain(kNoMemoryForAccuracy);
         return factored;
     }
 
