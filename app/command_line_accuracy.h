@@ -15,8 +15,8 @@ class CommandLineAccuracy {
 public:
     virtual ~CommandLineAccuracy() = default;
 
-    // Copies A and b and factors A, once, for everything below, on `threads`
-    // OpenMP threads (half the caller's when 0). Reads a and b only, so the
+    // Copies A and b and factors A, once, for everything below, the copies
+    // on `threads` OpenMP threads (half the caller's when 0), LAPACK on one. Reads a and b only, so the
     // solver may run on them meanwhile. False when memory ran out; nothing
     // below may be called then.
     virtual bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) = 0;
