@@ -73,6 +73,22 @@ Iterate bestStart(const DenseSystem& system, const Factors& factors,
     return best;
 }
 
+// Sets to 0 each element of x = x_before + d that lies below the last bit
+// of ||x||_inf and is no larger than the correction d that made it: what is
+// left there is d's own error around 0, which further steps only shrink by
+// kappa * eps each. Whether any was set.
+bool noiseAsZero(std::vector<double>& x, const std::vector<double>& d)
+{
+    const double last_bit = kUnitRoundoff * maxNorm(x);
+    bool any = false;
+    for (std::size_t i = 0; i < x.size(); i++)
+        if (x[i] != 0.0 && std::fabs(x[i]) <= last_bit && std::fabs(x[i]) <= std::fabs(d[i])) {
+            x[i] = 0.0;
+            any = true;
+        }
+    return any;
+}
+
 // Where refinement on one factorisation ended.
 struct Answer {
     std::vector<double> x;
@@ -104,30 +120,20 @@ Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate sta
     // While every step halved, the best is the last measured.
     answer.steady = halving && std::isfinite(best.size);
     answer.x = answer.steady ? best.corrected() : best.x;
-    if (answer.steady && best.size > 0.0 && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
-        // Elements that the last correction cancelled to below half of
-        // itself, and below the last bit of ||x||, are what is left of the
-        // correction's own error around 0: each further step only shrinks
-        // them by kappa * eps. The answer with them 0 is one more candidate,
-        // taken where strictly better by the measure (an exact answer's
-        // correction is 0).
+    // The answer with its noise around 0 set to 0 (noiseAsZero) is one more
+    // candidate, taken where strictly better by the measure (an exact
+    // answer's correction is 0), its own correction applied; so again while
+    // that finds noise and gains.
+    while (answer.steady && best.size > 0.0 && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
         std::vector<double> zeroed = answer.x;
-        const double last_bit = kUnitRoundoff * maxNorm(zeroed);
-        bool any = false;
-        for (std::size_t i = 0; i < zeroed.size(); i++)
-            if (zeroed[i] != 0.0 && std::fabs(zeroed[i]) <= last_bit
-                && std::fabs(zeroed[i]) < std::fabs(best.d[i]) / 2) {
-                zeroed[i] = 0.0;
-                any = true;
-            }
-        if (any) {
-            Iterate candidate = withCorrection(system, factors, std::move(zeroed));
-            if (candidate.size < best.size) {
-                corrections.push_back(candidate.relative());
-                answer.x = candidate.corrected();
-                best = std::move(candidate);
-            }
-        }
+        if (!noiseAsZero(zeroed, best.d))
+            break;
+        Iterate candidate = withCorrection(system, factors, std::move(zeroed));
+        if (!(candidate.size < best.size))
+            break;
+        corrections.push_back(candidate.relative());
+        answer.x = candidate.corrected();
+        best = std::move(candidate);
     }
     answer.measured = std::move(best);
     return answer;

@@ -56,11 +56,12 @@ constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 // at every step up to it and it is the last one measured, its own correction
 // is applied too (it is the step refinement would take next, and smaller
 // than every step before it), so that no computed correction is thrown away.
-// Then one more candidate: that answer with each element set to 0 that the
-// correction cancelled to below half of itself and that lies below
+// Then one more candidate: that answer with each element set to 0 that is
+// no larger than the correction just applied to it and lies below
 // eps * ||x||_inf (what is left there is the correction's own error, which
 // later steps only shrink by kappa * eps); it is measured, taken where
-// strictly better, and its own correction applied. So an exactly
+// strictly better, and its own correction applied; and so again while that
+// finds such elements and gains, within kMaxRefinementSteps. So an exactly
 // representable answer, zeros included, comes out exact.
 //
 // The iterates are ranked by their corrections, not by ||b - A*x||: on an

@@ -68,7 +68,7 @@ const IntegerCase kIntegerCases[] = {
     pascal(8),
     smallIntegers(40),
     withZeros(smallIntegers(40), "Random40Zeros"),
-    withZeros(smallIntegers(200), "Random200Zeros"),
+    withZeros(smallIntegers(300), "Random300Zeros"),
 };
 
 class IntegerRefinement : public testing::TestWithParam<IntegerCase> {};
