@@ -64,7 +64,7 @@ Iterate bestStart(const DenseSystem& system, const Factors& factors,
     chosen = -1;
     for (const std::vector<double>& x : candidates) {
         Iterate candidate = withCorrection(system, factors, x);
-        if (chosen < 0 || candidate.size < best.size) {
+        if (chosen < 0 || candidate.relative() < best.relative()) {
             best = std::move(candidate);
             chosen = index;
         }
@@ -105,12 +105,12 @@ Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate sta
     Iterate current = start;
     Iterate best = std::move(start);
     bool halving = true;  // every correction so far at most half the one before
-    while (current.size > 0.0 && current.size > kUnitRoundoff * maxNorm(current.x)
+    while (current.size > 0.0 && current.relative() > kUnitRoundoff
            && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
         Iterate next = withCorrection(system, factors, current.corrected());
         corrections.push_back(next.relative());
-        halving = next.size <= current.size / 2;
-        if (next.size < best.size)
+        halving = next.relative() <= current.relative() / 2;
+        if (next.relative() < best.relative())
             best = next;
         if (!halving)
             break;
@@ -129,7 +129,7 @@ Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate sta
         if (!noiseAsZero(zeroed, best.d))
             break;
         Iterate candidate = withCorrection(system, factors, std::move(zeroed));
-        if (!(candidate.size < best.size))
+        if (!(candidate.relative() < best.relative()))
             break;
         corrections.push_back(candidate.relative());
         answer.x = candidate.corrected();

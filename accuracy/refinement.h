@@ -38,17 +38,17 @@ constexpr int kMaxRefinementSteps = 10;
 // relative to ||x||, and its scaled residual is accepted.
 constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 
-// The rule. An iterate x is measured by the size ||d||_inf of its correction
-// d = A^-1 (b - A*x) (the residual accurate, the solve on the factors in
-// use): d estimates x's error. Of iterates equal by the measure, the earlier
-// is kept, so a later one replaces the start only where it is strictly
-// better.
+// The rule. An iterate x is measured by the relative size ||d||_inf /
+// ||x||_inf of its correction d = A^-1 (b - A*x) (the residual accurate, the
+// solve on the factors in use), the figure the report prints for each step:
+// d estimates x's error. Of iterates equal by the measure, the earlier is
+// kept, so a later one replaces the start only where it is strictly better.
 //
 // On LU's factors: the start is program_x, or LAPACK's own solution where
 // that is strictly better (program_x not finite, say). From the start on,
 // x = x + d, each new iterate measured, until
 //   - a correction is exactly 0 (x is the exact answer),
-//   - a correction is at most eps * ||x||_inf: below the last bit of x's
+//   - a correction is at most eps (relative): below the last bit of x's
 //     largest element, it is applied and refinement ends there,
 //   - a correction did not shrink to half the one before it, or
 //   - kMaxRefinementSteps corrections have been computed.

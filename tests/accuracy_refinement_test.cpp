@@ -2,6 +2,8 @@
 // goals on small versions of the benchmark's systems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,9 +11,9 @@
 #include "accuracy/accurate_residual.h"
 #include "accuracy/qr_factors.h"
 #include "accuracy/refinement.h"
-#include "bench/accuracy_systems.h"
-#include "bench/solver_outcome.h"
 #include "solver/linear_solve.h"
+#include "test_systems/accuracy_systems.h"
+#include "test_systems/solver_outcome.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
 
@@ -134,8 +136,9 @@ TEST(QrFallback, OnlyWhereLuRefinementFails)
     }
 }
 
-// Vandermonde's matrix on n equally spaced points of [low, high], b from an
-// x of ones: kappa * eps far above 1 for the sizes below.
+// Vandermonde's matrix on n equally spaced points of [low, high], b its row
+// sums (x all ones); on [1, 2] kappa grows about tenfold with each point,
+// past 1 / eps near n = 18.
 DenseSystem vandermonde(int n, double low, double high)
 {
     std::vector<double> a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n), 0.0);
@@ -175,13 +178,14 @@ std::vector<double> programSolution(const DenseSystem& system)
     return columnValues(x);
 }
 
-// The measure refinement ranks by: ||A^-1 (b - A*x)||_inf on the factors.
+// The measure refinement ranks by: ||d||_inf / ||x||_inf of the correction
+// that `factors` give x.
 template <class Factors>
-double correctionSize(const DenseSystem& system, const Factors& factors, const std::vector<double>& x)
+double relativeCorrection(const DenseSystem& system, const Factors& factors, const std::vector<double>& x)
 {
     std::vector<double> d = accurateResidual(system, x).r;
     factors.solveInPlace(d);
-    return maxNorm(d);
+    return maxNorm(d) / maxNorm(x);
 }
 
 // Where kappa * eps is far above 1, the answer is no worse than the
@@ -203,10 +207,10 @@ TEST(HopelessRefinement, NeverWorseThanTheStartByItsMeasure)
         const Refinement refined = refineSolution(c.system, lu, start);
         EXPECT_FALSE(refined.converged) << c.name;
         if (refined.qr_corrections.empty()) {
-            EXPECT_LE(correctionSize(c.system, lu, refined.x), correctionSize(c.system, lu, start)) << c.name;
+            EXPECT_LE(relativeCorrection(c.system, lu, refined.x), relativeCorrection(c.system, lu, start)) << c.name;
         } else {
             const QrFactors qr(c.system);
-            EXPECT_LE(correctionSize(c.system, qr, refined.x), correctionSize(c.system, qr, start)) << c.name;
+            EXPECT_LE(relativeCorrection(c.system, qr, refined.x), relativeCorrection(c.system, qr, start)) << c.name;
         }
     }
 }
@@ -287,5 +291,37 @@ INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()),
         identifier += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return identifier;
 });
+
+// The iterate returned is the one whose correction is the smallest on the
+// factors that ranked it (QR's where those were taken), or that one with its
+// correction applied where the corrections halved up to it, even where a
+// later correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
+// where refinement no longer converges, on to past 1 / eps.
+TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
+{
+    int grown = 0;
+    for (int n = 14; n <= 22; n++) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const DenseSystem system = vandermonde(n, 1.0, 2.0);
+        const LuFactors factors(system);
+        const Refinement refined = refineSolution(system, factors, programSolution(system));
+        const bool on_qr = !refined.qr_corrections.empty();
+        const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
+        ASSERT_FALSE(ranked.empty());
+        const double smallest = *std::min_element(ranked.begin(), ranked.end());
+        grown += ranked.back() > smallest ? 1 : 0;
+        const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
+                                      : relativeCorrection(system, factors, refined.x);
+        // Where every correction up to the best halved, that best's own
+        // correction is applied too, and the answer's is smaller still.
+        if (refined.steady) {
+            EXPECT_LE(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+        } else {
+            EXPECT_DOUBLE_EQ(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+        }
+    }
+    // the case this is for: the last correction larger than an earlier one
+    EXPECT_GT(grown, 0);
+}
 
 }  // namespace
