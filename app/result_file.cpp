@@ -1,5 +1,7 @@
 #include "app/result_file.h"
 
+#include "platform/text_file.h"
+
 void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
 {
     out << "Решение СЛАУ" << std::endl;
@@ -7,4 +9,17 @@ void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
     a_b.writeArray(out);
     out << "Решение: " << std::endl;
     x.writeArray(out);
+}
+
+ResultFileWrite writeResultFile(const std::string& name, TMatrix<double>& a_b, TMatrix<double>& x)
+{
+    platform::TextOutFile out_file(name);
+    if (out_file.fail())
+        return {ResultFileWrite::Outcome::NotCreated, out_file.openError()};
+    writeResult(out_file, a_b, x);
+    // A full disk must not pass in silence.
+    out_file.flush();
+    if (out_file.fail())
+        return {ResultFileWrite::Outcome::NotWritten, out_file.writeError()};
+    return {};
 }

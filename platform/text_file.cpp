@@ -36,11 +36,16 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
 // A name holding a NUL cannot be passed on intact, so it names no file.
 bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
 
-int openForWriting(const std::string& name)
+// The descriptor, or -1 with the reason in `error`.
+int openForWriting(const std::string& name, int& error)
 {
-    if (!usableName(name))
+    if (!usableName(name)) {
+        error = EINVAL;
         return -1;
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    error = fd < 0 ? errno : 0;
+    return fd;
 }
 
 OutputOptions resultFileOptions()
@@ -63,16 +68,25 @@ TextInBuf::~TextInBuf()
 
 bool TextInBuf::open(const std::string& name)
 {
-    if (fd_ >= 0 || !usableName(name))
+    if (fd_ >= 0)
         return false;
+    if (!usableName(name)) {
+        openError_ = EINVAL;
+        return false;
+    }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        openError_ = errno;
         return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        // A directory opens, but is no data file.
+        openError_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         return false;
     }
+    openError_ = 0;
     fd_ = fd;
     ended_ = false;
     fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
@@ -134,7 +148,7 @@ TextInFile::TextInFile(const std::string& name) : std::istream(nullptr)
 }
 
 TextOutFile::TextOutFile(const std::string& name)
-    : std::ostream(nullptr), fd_(openForWriting(name)), buf_(fd_, resultFileOptions())
+    : std::ostream(nullptr), fd_(openForWriting(name, openError_)), buf_(fd_, resultFileOptions())
 {
     rdbuf(&buf_);
     if (fd_ < 0)

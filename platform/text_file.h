@@ -49,6 +49,8 @@ public:
     // Read only; false when the file is missing, unreadable or a directory.
     bool open(const std::string& name);
     bool isOpen() const { return fd_ >= 0; }
+    // Why open failed, as an errno value taken when it did; 0 once open.
+    int openError() const { return openError_; }
 
     // The bytes read but not yet consumed (the same as view()).
     std::string_view available() const { return view(); }
@@ -71,6 +73,7 @@ protected:
 
 private:
     int fd_ = -1;
+    int openError_ = 0;
     bool ended_ = false;
     std::vector<char> buffer_;
     long long fileSize_ = 0;
@@ -84,6 +87,7 @@ class TextInFile : public std::istream {
 public:
     explicit TextInFile(const std::string& name);
     bool is_open() const { return buf_.isOpen(); }
+    int openError() const { return buf_.openError(); }
     TextInBuf& buffer() { return buf_; }
 
 private:
@@ -99,8 +103,13 @@ class TextOutFile : public std::ostream {
 public:
     explicit TextOutFile(const std::string& name);
     bool is_open() const { return fd_ >= 0; }
+    // Why the file could not be created, or why a write to it failed: errno
+    // values taken when they did; 0 while nothing has failed.
+    int openError() const { return openError_; }
+    int writeError() const { return buf_.error(); }
 
 private:
+    int openError_ = 0;
     int fd_;
     FdOutputBuf buf_;
 };

@@ -37,6 +37,7 @@
 #include "platform/text_file.h"
 #include "tests/chunked_view_buf.h"
 #include "tests/flush_recorder.h"
+#include "tests/thread_count.h"
 
 namespace {
 
@@ -502,10 +503,9 @@ TEST_P(FastWriting, GivesThePlainBytesAndFlushes)
         ASSERT_EQ(plain.flushedAt.size(), rows.size());
 #ifdef _OPENMP
         for (const int threads : {1, 4}) {
-            omp_set_num_threads(threads);
+            ScopedThreadCount count(threads);
             ASSERT_EQ(writeFast(rows, s), plain) << "threads " << threads << " precision " << s.precision;
         }
-        omp_set_num_threads(omp_get_num_procs());
 #else
         ASSERT_EQ(writeFast(rows, s), plain) << " precision " << s.precision;
 #endif
