@@ -37,6 +37,7 @@
 #include "platform/text_file.h"
 #include "tests/chunked_view_buf.h"
 #include "tests/flush_recorder.h"
+#include "tests/temp_dir.h"
 #include "tests/thread_count.h"
 
 namespace {
@@ -364,18 +365,11 @@ TEST(ViewedReadingRandom, RandomMatricesReadTheSameValues)
 // The program's own buffer: a data file of several reads, with CR LF line
 // ends and a Ctrl-Z after the data, reads as the same text without them does
 // through a string stream.
-// A directory of its own, removed however the test ends.
-struct TempDir {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("text_fast_path_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
 {
     const TempDir temp;
-    const std::filesystem::path& dir = temp.path;
+    const std::filesystem::path& dir = temp.path();
     const int rows = 420;
     const int cols = 421;
     const std::vector<double> values = interestingValues(static_cast<std::size_t>(rows * cols) + 20, 5);
