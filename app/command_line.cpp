@@ -115,7 +115,8 @@ private:
 class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
-        : options_(options), output_(output), threads_(options.threads.value_or(omp_get_max_threads()))
+        : options_(options), output_(output),
+          threads_(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads)))
     {
     }
 
@@ -127,6 +128,7 @@ public:
         if (!read())
             return kRefused;
         times_.read = stopwatch.lap();
+        openResultFile();
         if (!solve())
             return kRefused;
         times_.solve = stopwatch.lap();
@@ -151,7 +153,9 @@ private:
     bool read()
     {
         const std::string& name = options_.file;
-        platform::TextInFile in_file(name == "-" ? "/dev/stdin" : name);
+        // "-" is descriptor 0 itself, whatever it is and wherever it stands.
+        platform::TextInFile in_file =
+            name == "-" ? platform::TextInFile(platform::Descriptor{0}) : platform::TextInFile(name);
         if (in_file.fail()) {
             output_.complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(in_file.openError()));
             return false;
@@ -189,13 +193,29 @@ private:
         return true;
     }
 
+    // The file of -o ("-": standard output), created before the solve so
+    // that a bad name is reported before the work.
+    void openResultFile()
+    {
+        if (!options_.output)
+            return;
+        const std::string& name = *options_.output;
+        result_file_ = name == "-" ? std::make_unique<platform::TextOutFile>(platform::Descriptor{1})
+                                   : std::make_unique<platform::TextOutFile>(name);
+        if (result_file_->fail()) {
+            output_.complain("не могу создать файл " + quotedName(name) + ": "
+                             + std::strerror(result_file_->openError()));
+            result_file_.reset();
+        }
+    }
+
     // The solution on standard output, and the result file of -o, which is
     // menu item 2's, refined or not.
     bool write()
     {
         bool written = writeSolution();
         if (options_.output)
-            written = writeResultFileNamed(*options_.output) && written;
+            written = writeResultFileOfOutput() && written;
         return written;
     }
 
@@ -218,18 +238,15 @@ private:
         return true;
     }
 
-    bool writeResultFileNamed(const std::string& name)
+    // False also when the file could not be created (and was reported so).
+    bool writeResultFileOfOutput()
     {
-        const ResultFileWrite result = writeResultFile(name, a_b_, solved_.x);
-        switch (result.outcome) {
-        case ResultFileWrite::Outcome::Written: return true;
-        case ResultFileWrite::Outcome::NotCreated:
-            output_.complain("не могу создать файл " + quotedName(name) + ": " + std::strerror(result.error));
+        if (!result_file_)
             return false;
-        case ResultFileWrite::Outcome::NotWritten:
-            output_.complain("не могу записать файл " + quotedName(name) + ": " + std::strerror(result.error));
-            return false;
-        }
+        const ResultFileWrite result = writeResultTo(*result_file_, a_b_, solved_.x);
+        if (result.outcome == ResultFileWrite::Outcome::Written)
+            return true;
+        output_.complain("не могу записать файл " + quotedName(*options_.output) + ": " + std::strerror(result.error));
         return false;
     }
 
@@ -237,11 +254,23 @@ private:
     const CommandLineOutput& output_;
     const int threads_;  // -j, else OpenMP's default
     TMatrix<double> a_b_;
-    SolveOutcome solved_;                            // menu item 2's solution
-    std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report or --refine
+    std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
+    SolveOutcome solved_;                                 // menu item 2's solution
+    std::unique_ptr<CommandLineAccuracy> accuracy_;       // with --report or --refine
     TMatrix<double> refined_x_;
     AccuracyTimes times_;
 };
+
+// --help's or --version's text on standard output; what failed, if it did,
+// on standard error.
+int writeOrSay(const CommandLineOutput& output, const std::string& text, const char* what)
+{
+    if (const int reason = output.toStandardOutput(text)) {
+        output.complain(std::string("не могу записать ") + what + ": " + std::strerror(reason));
+        return kWriteFailed;
+    }
+    return kSolved;
+}
 
 }  // namespace
 
@@ -250,9 +279,8 @@ int runCommandLine(int argc, char** argv)
     const CommandLineOutput output(platform::takeCharsetFromLocale());
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     switch (parsed.action) {
-    case ParsedCommandLine::Action::Help: return output.toStandardOutput(helpText()) == 0 ? kSolved : kWriteFailed;
-    case ParsedCommandLine::Action::Version:
-        return output.toStandardOutput(versionText()) == 0 ? kSolved : kWriteFailed;
+    case ParsedCommandLine::Action::Help: return writeOrSay(output, helpText(), "справку");
+    case ParsedCommandLine::Action::Version: return writeOrSay(output, versionText(), "версию");
     case ParsedCommandLine::Action::UsageError:
         if (!parsed.error.empty())
             output.complain(parsed.error);

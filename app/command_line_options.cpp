@@ -23,13 +23,13 @@ const CommandLineOption kOptions[] = {
      'o',
      "output",
      "ФАЙЛ",
-     {"записать и файл результата, как пункт 2 меню", "записывает \"result.txt\""}},
+     {"записать и файл результата, как пункт 2 меню", "записывает \"result.txt\" (\"-\" - стандартный вывод)"}},
     {OptionId::Threads,
      'j',
      "threads",
      "N",
-     {"число потоков (по умолчанию OMP_NUM_THREADS или все;", "для работы LAPACK при --report и --refine - половина,",
-      "для разложения рядом с решением - один из 12)"}},
+     {"число потоков, от 1 до 256 (по умолчанию", "OMP_NUM_THREADS или все; для работы LAPACK при --report",
+      "и --refine - половина, для разложения рядом с решением -", "один из 12)"}},
     {OptionId::Report,
      0,
      "report",
@@ -122,11 +122,57 @@ bool formatOf(const char* text, SolutionFormat& format)
     return true;
 }
 
-bool threadsOf(const char* text, int& threads)
+enum class ThreadsText { Count, NotACount, TooMany };
+
+ThreadsText threadsOf(const char* text, int& threads)
 {
     const char* end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, threads);
-    return result.ec == std::errc() && result.ptr == end && threads >= 1;
+    if (result.ptr != end || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
+        return ThreadsText::NotACount;
+    if (result.ec == std::errc::result_out_of_range)
+        return text[0] == '-' ? ThreadsText::NotACount : ThreadsText::TooMany;
+    if (threads < 1)
+        return ThreadsText::NotACount;
+    return threads > kMaxThreads ? ThreadsText::TooMany : ThreadsText::Count;
+}
+
+// The option that the word `written` ("--name" or "--name=value") names by
+// its long form, or by an unambiguous beginning of it; null when it names
+// none. `candidates` gets every option whose long form begins so.
+const CommandLineOption* longOptionOf(std::string_view written, std::vector<const CommandLineOption*>& candidates)
+{
+    std::string_view name = written.substr(2);
+    name = name.substr(0, name.find('='));
+    for (const CommandLineOption& option : kOptions) {
+        if (name == option.name) {
+            candidates = {&option};
+            return &option;
+        }
+        if (std::string_view(option.name).starts_with(name))
+            candidates.push_back(&option);
+    }
+    return candidates.size() == 1 ? candidates[0] : nullptr;
+}
+
+// What is wrong with what getopt_long refused: a letter of no option (in
+// optopt), or the long option `written`, the word just passed. For a long one
+// optopt is 0, or the option's own value when it got a value it takes none.
+std::string refusalOf(int refused, const std::string& written)
+{
+    if (refused > 0 && refused < 256 && optionOfValue(refused) == nullptr)
+        return "неизвестный параметр \"-" + std::string(1, static_cast<char>(refused)) + "\"";
+    std::vector<const CommandLineOption*> candidates;
+    const CommandLineOption* option = longOptionOf(written, candidates);
+    if (option != nullptr && option->value == nullptr && written.find('=') != std::string::npos)
+        return "параметр \"--" + std::string(option->name) + "\" не допускает значения";
+    if (candidates.size() > 1) {
+        std::string names;
+        for (const CommandLineOption* candidate : candidates)
+            names += (names.empty() ? "--" : ", --") + std::string(candidate->name);
+        return "неоднозначный параметр \"" + written.substr(0, written.find('=')) + "\": " + names;
+    }
+    return "неизвестный параметр \"" + written + "\"";
 }
 
 ParsedCommandLine usageError(std::string error)
@@ -155,10 +201,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
         if (c == ':')
             return usageError("параметру \"" + std::string(argv[optind - 1]) + "\" нужно значение");
         const CommandLineOption* known = optionOfValue(c);
-        if (known == nullptr) {
-            const std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-            return usageError("неизвестный параметр \"" + name + "\"");
-        }
+        if (known == nullptr)
+            return usageError(refusalOf(optopt, argv[optind - 1]));
         switch (known->id) {
         case OptionId::Format:
             if (!formatOf(optarg, options.format))
@@ -167,8 +211,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
         case OptionId::Output: options.output = optarg; break;
         case OptionId::Threads: {
             int threads = 0;
-            if (!threadsOf(optarg, threads))
+            switch (threadsOf(optarg, threads)) {
+            case ThreadsText::Count: break;
+            case ThreadsText::NotACount:
                 return usageError("число потоков должно быть целым от 1, а не \"" + std::string(optarg) + "\"");
+            case ThreadsText::TooMany:
+                return usageError("число потоков должно быть не больше " + std::to_string(kMaxThreads) + ", а не \""
+                                  + std::string(optarg) + "\"");
+            }
             options.threads = threads;
             break;
         }

@@ -17,10 +17,14 @@ enum class SolutionFormat {
     Hex,       // hexadecimal floating point, as %a
 };
 
+// The most threads -j may ask for: more than any machine's cores that the
+// program is made for, and few enough for the OpenMP runtime to start.
+inline constexpr int kMaxThreads = 256;
+
 struct CommandLineOptions {
     SolutionFormat format = SolutionFormat::Shortest;
     std::optional<std::string> output;  // -o: the result file, as menu item 2 writes it
-    std::optional<int> threads;         // -j: else OpenMP's own default
+    std::optional<int> threads;         // -j, 1 to kMaxThreads: else OpenMP's own default
     bool report = false;                // --report: how good the solution is, on standard error
     bool refine = false;                // --refine: print the refined solution instead of the menu's
     std::string file;                   // "-" is standard input

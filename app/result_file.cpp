@@ -1,7 +1,5 @@
 #include "app/result_file.h"
 
-#include "platform/text_file.h"
-
 void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
 {
     out << "Решение СЛАУ" << std::endl;
@@ -16,6 +14,11 @@ ResultFileWrite writeResultFile(const std::string& name, TMatrix<double>& a_b, T
     platform::TextOutFile out_file(name);
     if (out_file.fail())
         return {ResultFileWrite::Outcome::NotCreated, out_file.openError()};
+    return writeResultTo(out_file, a_b, x);
+}
+
+ResultFileWrite writeResultTo(platform::TextOutFile& out_file, TMatrix<double>& a_b, TMatrix<double>& x)
+{
     writeResult(out_file, a_b, x);
     // A full disk must not pass in silence.
     out_file.flush();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "matrix/matrix6.h"
+#include "platform/text_file.h"
 
 // The file's text.
 void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x);
@@ -21,5 +22,9 @@ struct ResultFileWrite {
 
 // Creates (or truncates) the file `name` and writes the result to it.
 ResultFileWrite writeResultFile(const std::string& name, TMatrix<double>& a_b, TMatrix<double>& x);
+
+// Writes the result to a file opened before (its outcome is never
+// NotCreated).
+ResultFileWrite writeResultTo(platform::TextOutFile& out_file, TMatrix<double>& a_b, TMatrix<double>& x);
 
 #endif

@@ -48,12 +48,12 @@ int openForWriting(const std::string& name, int& error)
     return fd;
 }
 
-OutputOptions resultFileOptions()
+OutputOptions resultFileOptions(bool owned)
 {
     OutputOptions options;
     options.cp866 = true;
     options.crlf = true;
-    options.ownsFd = true;
+    options.ownsFd = owned;
     options.bufferSize = std::size_t(64) << 10;
     return options;
 }
@@ -62,7 +62,7 @@ OutputOptions resultFileOptions()
 
 TextInBuf::~TextInBuf()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
 
@@ -79,15 +79,29 @@ bool TextInBuf::open(const std::string& name)
         openError_ = errno;
         return false;
     }
+    return take(fd, true);
+}
+
+bool TextInBuf::openDescriptor(int fd)
+{
+    if (fd_ >= 0)
+        return false;
+    return take(fd, false);
+}
+
+bool TextInBuf::take(int fd, bool owned)
+{
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         // A directory opens, but is no data file.
         openError_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
+        if (owned)
+            ::close(fd);
         return false;
     }
     openError_ = 0;
     fd_ = fd;
+    ownsFd_ = owned;
     ended_ = false;
     fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
     buffer_.resize(kReadSize);
@@ -147,12 +161,24 @@ TextInFile::TextInFile(const std::string& name) : std::istream(nullptr)
         setstate(std::ios::failbit);
 }
 
+TextInFile::TextInFile(Descriptor fd) : std::istream(nullptr)
+{
+    rdbuf(&buf_);
+    if (!buf_.openDescriptor(fd.fd))
+        setstate(std::ios::failbit);
+}
+
 TextOutFile::TextOutFile(const std::string& name)
-    : std::ostream(nullptr), fd_(openForWriting(name, openError_)), buf_(fd_, resultFileOptions())
+    : std::ostream(nullptr), fd_(openForWriting(name, openError_)), buf_(fd_, resultFileOptions(true))
 {
     rdbuf(&buf_);
     if (fd_ < 0)
         setstate(std::ios::failbit);
+}
+
+TextOutFile::TextOutFile(Descriptor fd) : std::ostream(nullptr), fd_(fd.fd), buf_(fd_, resultFileOptions(false))
+{
+    rdbuf(&buf_);
 }
 
 }  // namespace platform

@@ -18,6 +18,11 @@
 
 namespace platform {
 
+// A descriptor that a file object uses as it is and leaves open.
+struct Descriptor {
+    int fd;
+};
+
 // The stream buffer of a text file being read, filled by large read() calls
 // with the CR bytes already removed and the data cut at the first byte 26.
 //
@@ -48,6 +53,9 @@ public:
 
     // Read only; false when the file is missing, unreadable or a directory.
     bool open(const std::string& name);
+    // The descriptor as it is, from where it stands (a pipe, a socket, a file
+    // read from an offset), left open at the end; false for a directory.
+    bool openDescriptor(int fd);
     bool isOpen() const { return fd_ >= 0; }
     // Why open failed, as an errno value taken when it did; 0 once open.
     int openError() const { return openError_; }
@@ -72,7 +80,10 @@ protected:
     int_type underflow() override;
 
 private:
+    bool take(int fd, bool owned);
+
     int fd_ = -1;
+    bool ownsFd_ = false;
     int openError_ = 0;
     bool ended_ = false;
     std::vector<char> buffer_;
@@ -86,6 +97,7 @@ private:
 class TextInFile : public std::istream {
 public:
     explicit TextInFile(const std::string& name);
+    explicit TextInFile(Descriptor fd);
     bool is_open() const { return buf_.isOpen(); }
     int openError() const { return buf_.openError(); }
     TextInBuf& buffer() { return buf_; }
@@ -102,6 +114,7 @@ private:
 class TextOutFile : public std::ostream {
 public:
     explicit TextOutFile(const std::string& name);
+    explicit TextOutFile(Descriptor fd);
     bool is_open() const { return fd_ >= 0; }
     // Why the file could not be created, or why a write to it failed: errno
     // values taken when they did; 0 while nothing has failed.

@@ -33,6 +33,7 @@ struct Case {
     std::optional<std::pair<std::string, std::string>> file = std::nullopt;  // a file expected afterwards
     bool outputIsPrefix = false;
     std::string outputFile = "";  // standard output goes there instead
+    std::string shell = "";       // shell commands run before the program, in its directory
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -50,6 +51,7 @@ TEST_P(CommandLine, OutputErrorsAndStatus)
     options.errorFile = (dir.path() / "stderr.out").string();
     options.outputFile = c.outputFile;
     options.closeStdin = c.input.empty();
+    options.shellPrefix = c.shell;
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), c.input, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, c.status);
@@ -331,6 +333,77 @@ const Case kCases[] = {
      .args = {"--report", "--refine", "x.txt"},
      .errors = "x.txt:2:3: не число: \"z\"\n",
      .status = 1},
+    // thread counts past the limit, which the runtime could not start
+    {.name = "ThreadsAtTheLimit", .files = kExampleFile, .args = {"-j", "256", "sys.txt"}, .output = "0.8\n1.4\n"},
+    {.name = "ThreadsPastTheLimit",
+     .files = kExampleFile,
+     .args = {"-j", "257", "sys.txt"},
+     .errors = "gaussco1: число потоков должно быть не больше 256, а не \"257\"\n" + kUsage,
+     .status = 1},
+    {.name = "ThreadsPastAnyInt",
+     .files = kExampleFile,
+     .args = {"--threads=99999999999999999999", "sys.txt"},
+     .errors = "gaussco1: число потоков должно быть не больше 256, а не \"99999999999999999999\"\n" + kUsage,
+     .status = 1},
+    // options as written
+    {.name = "VersionWithAValue",
+     .files = kExampleFile,
+     .args = {"--version=1", "sys.txt"},
+     .errors = "gaussco1: параметр \"--version\" не допускает значения\n" + kUsage,
+     .status = 1},
+    {.name = "HelpWithAValue",
+     .args = {"--help=3"},
+     .errors = "gaussco1: параметр \"--help\" не допускает значения\n" + kUsage,
+     .status = 1},
+    {.name = "AbbreviationWithAValue",
+     .files = kExampleFile,
+     .args = {"--rep=yes", "sys.txt"},
+     .errors = "gaussco1: параметр \"--report\" не допускает значения\n" + kUsage,
+     .status = 1},
+    {.name = "AmbiguousAbbreviation",
+     .files = kExampleFile,
+     .args = {"--re", "sys.txt"},
+     .errors = "gaussco1: неоднозначный параметр \"--re\": --report, --refine\n" + kUsage,
+     .status = 1},
+    {.name = "UniqueAbbreviation",
+     .files = kExampleFile,
+     .args = {"--for=hex", "sys.txt"},
+     .output = "0x1.999999999999ap-1\n0x1.6666666666666p+0\n"},
+    {.name = "UnknownLetterAfterALongOption",
+     .files = kExampleFile,
+     .args = {"--format=hex", "-xj", "1", "sys.txt"},
+     .errors = "gaussco1: неизвестный параметр \"-x\"\n" + kUsage,
+     .status = 1},
+    // the help and the version where they cannot be written
+    {.name = "HelpOnAFullDisk",
+     .args = {"--help"},
+     .errors = "gaussco1: не могу записать справку: No space left on device\n",
+     .status = 3,
+     .outputFile = "/dev/full"},
+    {.name = "VersionOnAFullDisk",
+     .args = {"--version"},
+     .errors = "gaussco1: не могу записать версию: No space left on device\n",
+     .status = 3,
+     .outputFile = "/dev/full"},
+    // "-" is descriptor 0 as it stands: here a file whose first line the
+    // shell has read
+    {.name = "StandardInputFromAnOffset",
+     .files = {{"data.txt", "a line for the shell\n" + kExampleSystem}},
+     .args = {"-"},
+     .output = "0.8\n1.4\n",
+     .shell = "exec < data.txt; read -r line;"},
+    // -o: created before the solve, "-" for standard output
+    {.name = "ResultFileRefusedBeforeTheSolve",
+     .files = {{"sing.txt", "2\n1 2 3\n2 4 6\n"}},
+     .args = {"-o", "no/out.txt", "sing.txt"},
+     .output = "nan\nnan\n",
+     .errors = "gaussco1: не могу создать файл \"no/out.txt\": No such file or directory\n"
+               "Ошибка: определитель равен нулю (столбец 2)\n",
+     .status = 3},
+    {.name = "ResultFileOnStandardOutput",
+     .files = kExampleFile,
+     .args = {"-o", "-", "sys.txt"},
+     .output = "0.8\n1.4\n" + kExampleResult},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());
