@@ -23,19 +23,6 @@
 
 namespace {
 
-// Splits augmented rows (coefficients | right-hand side) into A and b.
-void makeSystem(const Rows& rows, TMatrix<double>& a, TMatrix<double>& b)
-{
-    int n = static_cast<int>(rows.size());
-    a.setSize(n, n);
-    b.setSize(n, 1);
-    for (int i = 1; i <= n; i++) {
-        for (int j = 1; j <= n; j++)
-            a(i, j) = rows[i - 1][j - 1];
-        b(i, 1) = rows[i - 1][n];
-    }
-}
-
 int countOf(const std::string& text, const std::string& line)
 {
     int count = 0;
@@ -77,7 +64,7 @@ TEST_P(SolverExact, GivesExactSolutionAndMessages)
     const Schedule& schedule = std::get<1>(GetParam());
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem(c.rows, a, b);
+    setSystem(c.rows, a, b);
     TMatrix<double> a_before(a);
     TMatrix<double> b_before(b);
 
@@ -200,7 +187,7 @@ TEST_P(ExplicitSolve, ReportsEachSingularColumnInOrder)
     setRows(a_b, c.rows);
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem(c.rows, a, b);
+    setSystem(c.rows, a, b);
     TMatrix<double> printed;
     {
         ErrorCapture quiet;
@@ -258,7 +245,7 @@ TEST(SolverZeroPivot, CarriesNonFiniteValuesThrough)
 {
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem({{1, 2, 3}, {2, 4, 6}}, a, b);
+    setSystem({{1, 2, 3}, {2, 4, 6}}, a, b);
     ErrorCapture capture;
     TMatrix<double> x;
     x = linearSolveGaussColLead(a, b);
@@ -272,7 +259,7 @@ TEST(SolverZeroPivot, ZeroFirstColumnGivesInfinityAndNan)
 {
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem({{0, 1, 1}, {0, 2, 2}}, a, b);
+    setSystem({{0, 1, 1}, {0, 2, 2}}, a, b);
     ErrorCapture capture;
     TMatrix<double> x;
     x = linearSolveGaussColLead(a, b);

@@ -37,6 +37,7 @@
 #include "platform/text_file.h"
 #include "tests/chunked_view_buf.h"
 #include "tests/flush_recorder.h"
+#include "tests/matrix_rows.h"
 #include "tests/temp_dir.h"
 #include "tests/thread_count.h"
 
@@ -451,12 +452,7 @@ WriteOutcome writePlain(const std::vector<std::vector<double>>& rows, const Stre
 WriteOutcome writeFast(const std::vector<std::vector<double>>& rows, const StreamSetup& s)
 {
     Matrix a;
-    if (!rows.empty()) {
-        a.setSize(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-        for (std::size_t i = 0; i < rows.size(); i++)
-            for (std::size_t j = 0; j < rows[i].size(); j++)
-                a(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = rows[i][j];
-    }
+    setRows(a, rows);
     FlushRecorder buf;
     std::ostream out(&buf);
     setUp(out, s);
@@ -542,10 +538,8 @@ TEST(FastWritingFailure, AStreamExceptionReachesTheCaller)
     const StreamSetup s{true, 6, ' '};
     const std::string plain = writePlain(rows, s).bytes;
     const std::size_t room = plain.size() / 3 + 5;
-    Matrix a(200, 300);
-    for (int i = 1; i <= 200; i++)
-        for (int j = 1; j <= 300; j++)
-            a(i, j) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+    Matrix a;
+    setRows(a, rows);
     FullBuffer buf(room);
     std::ostream out(&buf);
     setUp(out, s);
