@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
+#include "platform/typed_name.h"
 #include "solver/linear_solve.h"
 #include "solver/solve_system.h"
 
@@ -40,7 +41,9 @@ void loadSystem(TMatrix<double>& a_b)
     clrscr();
     std::cout << "Введите имя файла:" << std::endl;
     std::string str;
-    std::cin >> str;
+    platform::readName(std::cin, str, [] {
+        std::cout << "Введите имя файла или нажмите Ctrl-D, чтобы вернуться в меню" << std::endl;
+    });
     platform::TextInFile in_file(str);
     if (!in_file.fail()) {
         {

@@ -91,6 +91,13 @@ const Case kCases[] = {
      .args = {"sys.txt", "-fhex"},
      .output = "0x1.999999999999ap-1\n0x1.6666666666666p+0\n",
      .status = 0},
+    // the sign of a zero solution
+    {.name = "HexMinusZero",
+     .files = {{"z.txt", "1\n1 -0\n"}},
+     .args = {"-f", "hex", "z.txt"},
+     .output = "-0x0p+0\n",
+     .status = 0},
+    {.name = "ShortestMinusZero", .files = {{"z.txt", "1\n-1 0\n"}}, .args = {"z.txt"}, .output = "-0\n", .status = 0},
     {.name = "StandardInput", .files = {}, .args = {"-"}, .input = kExampleSystem, .output = "0.8\n1.4\n", .status = 0},
     {.name = "ResultFile",
      .files = kExampleFile,
@@ -201,6 +208,22 @@ const Case kCases[] = {
      .args = {"-o", "/dev/full", "sys.txt"},
      .output = "0.8\n1.4\n",
      .errors = "gaussco1: не могу записать файл \"/dev/full\": No space left on device\n",
+     .status = 3},
+    // a write failure outranks a singular column
+    {.name = "SingularWithFullStandardOutput",
+     .files = {{"sing.txt", "2\n1 2 3\n2 4 6\n"}},
+     .args = {"sing.txt"},
+     .errors =
+         "Ошибка: определитель равен нулю (столбец 2)\ngaussco1: не могу записать решение: No space left on device\n",
+     .status = 3,
+     .outputFile = "/dev/full"},
+    {.name = "SingularWithFullResultFile",
+     .files = {{"sing.txt", "2\n1 2 3\n2 4 6\n"}},
+     .args = {"-o", "/dev/full", "sing.txt"},
+     .output = "nan\nnan\n",
+     .errors =
+         "Ошибка: определитель равен нулю (столбец 2)\ngaussco1: не могу записать файл \"/dev/full\": No space left on "
+         "device\n",
      .status = 3},
     {.name = "ResultFileInMissingDirectory",
      .files = kExampleFile,
