@@ -1,9 +1,14 @@
 // The threads of the accuracy work. LAPACK here is OpenBLAS's OpenMP build,
 // which takes its thread count from the OpenMP count of the thread that
 // calls it, as do the loops of the copies and residuals; none of them takes
-// a count. So each piece of the work runs on a thread started for it, whose
-// OpenMP count is the one asked for: the caller's own count is never
-// changed, and a solve may run beside it.
+// a count. So each piece of the work sets that count, the calling thread's
+// own (libgomp keeps one for each thread), to the one it is given for the
+// library's own loops (whose bits do not depend on it), and puts the
+// caller's back after it; LAPACK's calls themselves run on one thread
+// (SerialLapack). No other thread's count changes, so a solve may run beside
+// the work. (The work stays on the calling thread, whose OpenMP team exists
+// already: a thread of its own would start a team of its own, which a tight
+// limit on the address space refuses.)
 //
 // Why fewer threads than the solver's: OpenBLAS's factorisations run many
 // short parallel regions, and between them libgomp's threads spin; on a
@@ -18,33 +23,39 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <exception>
-#include <optional>
-#include <thread>
-#include <utility>
 
 // Half of OpenMP's default count, at least one: the count when the caller
 // names none.
 inline int halfOfDefaultThreads() { return std::max(1, omp_get_max_threads() / 2); }
 
-// work() on a thread of its own with `threads` OpenMP threads; its result,
-// or its exception, comes back to the caller.
+// The calling thread's OpenMP count set to `count` while it lives, then the
+// caller's again.
+class ThisThreadsCount {
+public:
+    explicit ThisThreadsCount(int count) : caller_(omp_get_max_threads()) { omp_set_num_threads(std::max(1, count)); }
+    ~ThisThreadsCount() { omp_set_num_threads(caller_); }
+    ThisThreadsCount(const ThisThreadsCount&) = delete;
+    ThisThreadsCount& operator=(const ThisThreadsCount&) = delete;
+
+private:
+    int caller_;
+};
+
+// work() with `threads` OpenMP threads on the calling thread.
 template <class Work>
 auto onLapackTeam(int threads, Work work) -> decltype(work())
 {
-    std::optional<decltype(work())> result;
-    std::exception_ptr failure;
-    std::jthread([&] {
-        omp_set_num_threads(std::max(1, threads));
-        try {
-            result.emplace(work());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }).join();
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
+    const ThisThreadsCount count(threads);
+    return work();
 }
+
+// LAPACK on one thread while it lives, on the thread of the work: OpenBLAS
+// shares a factorisation's work out by the thread count, and its factors,
+// the condition estimate and refinement's last bits would follow -j. On one
+// thread they are the same for every -j and every run on one machine.
+class SerialLapack : public ThisThreadsCount {
+public:
+    SerialLapack() : ThisThreadsCount(1) {}
+};
 
 #endif

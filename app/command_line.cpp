@@ -24,6 +24,8 @@
 
 namespace {
 
+const char kNoMemoryForAccuracy[] = "не хватает памяти для оценки точности";
+
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 // Menu item 2's line for a column without a usable pivot, with its number.
@@ -110,8 +112,9 @@ private:
 // One solve: read, solve, write, report; each step says whether the run goes
 // on. With --report or --refine, A is factored once by LAPACK, beside the
 // solver or after it, and the report and refinement share the factors. The
-// exit status is the menu's solver's alone: the report's singular warning
-// does not change it.
+// exit status speaks of the solution printed: the menu's solver's (2 where a
+// column had no usable pivot), or with --refine refinement's (2 where it did
+// not converge); the report's singular warning does not change it.
 class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
@@ -137,15 +140,19 @@ public:
         report();
         if (!written)
             return kWriteFailed;
-        return solved_.singular_columns.empty() ? kSolved : kSolvedSingular;
+        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty();
+        return doubtful ? kSolvedSingular : kSolved;
     }
 
 private:
     bool loadAccuracy()
     {
         std::string error;
-        accuracy_ = loadAccuracyModule(error);
-        if (!accuracy_)
+        bool out_of_memory = false;
+        accuracy_ = loadAccuracyModule(error, out_of_memory);
+        if (out_of_memory)
+            output_.complain(kNoMemoryForAccuracy);
+        else if (!accuracy_)
             output_.complain("не могу загрузить модуль точности: " + error);
         return accuracy_ != nullptr;
     }
@@ -185,7 +192,7 @@ private:
         solve_options.threads = factorisation.solverThreads();
         solved_ = solveAugmented(a_b_, solve_options);
         if (!factorisation.finish()) {
-            output_.complain("не хватает памяти для оценки точности");
+            output_.complain(kNoMemoryForAccuracy);
             return false;
         }
         if (options_.refine)

@@ -23,13 +23,17 @@ public:
     virtual ~CommandLineAccuracy() = default;
 
     // Copies A and b out of the augmented matrix [A | b] and factors A, once,
-    // for everything below, on `threads` OpenMP threads. Reads a_b only, so
-    // the solver may run on it meanwhile. False when memory ran out; nothing
+    // for everything below, the copies on `threads` OpenMP threads, LAPACK
+    // on one. Reads a_b only, so the solver may run on it meanwhile. False
+    // when memory ran out; nothing
     // below may be called then.
     virtual bool factor(TMatrix<double>& a_b, int threads) = 0;
     // The refined solution, starting from the solver's x; remembered for
     // the report.
     virtual TMatrix<double> refine(TMatrix<double>& x, int threads) = 0;
+    // Whether refine() converged (refinement.h): false too where LAPACK's
+    // factors are singular and there was nothing to refine with.
+    virtual bool refinementConverged() const = 0;
     // The report's text on the printed solution x, with the steps of
     // refine() when it was called; times in seconds.
     virtual std::string report(TMatrix<double>& x, const AccuracyTimes& times, int threads) = 0;
