@@ -5,8 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include <omp.h>
+
 #include "app/data_file.h"
-#include "app/lvalue.h"
 #include "app/result_file.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
@@ -14,7 +15,7 @@
 #include "platform/text_file.h"
 #include "platform/typed_name.h"
 #include "solver/linear_solve.h"
-#include "solver/solve_progress.h"
+#include "solver/solve_system.h"
 
 namespace {
 
@@ -59,29 +60,25 @@ void loadSystem(TMatrix<double>& a_b)
 // Menu item 2: solves the loaded system, shows it and writes "result.txt".
 void solveSystem(TMatrix<double>& a_b)
 {
-    TMatrix<double> x;
     clrscr();
     std::cout << "Решение СЛАУ" << std::endl;
     std::cout << "Расширенная матрица системы:" << std::endl;
     a_b.writeArray(std::cout);
-    int n = a_b.getSizeRow();
-    TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
-    TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
-    {
-        platform::ProgressLine progress("Решение СЛАУ", solveProgress);
-        x = linearSolveGaussColLead(a, b);
-    }
+    SolveOutcome solved = [&a_b] {
+        SolveProgress progress;
+        const SolveOptions options{
+            .threads = omp_get_max_threads(), .progress = &progress, .on_singular_column = printSingularColumn};
+        platform::ProgressLine line("Решение СЛАУ", [&progress] { return progress.share(); });
+        return solveAugmented(a_b, options);
+    }();
+    TMatrix<double>& x = solved.x;
     std::cout << "Решение: " << std::endl;
     x.writeArray(std::cout);
 
-    platform::TextOutFile out_file("result.txt");
-    if (!out_file.fail()) {
-        writeResult(out_file, a_b, x);
-        // A full disk must not pass in silence.
-        if (out_file.fail())
-            std::cout << "Не могу записать файл \"result.txt\"" << std::endl;
-    } else {
-        std::cout << "Не могу создать файл \"result.txt\"" << std::endl;
+    switch (writeResultFile("result.txt", a_b, x).outcome) {
+    case ResultFileWrite::Outcome::Written: break;
+    case ResultFileWrite::Outcome::NotCreated: std::cout << "Не могу создать файл \"result.txt\"" << std::endl; break;
+    case ResultFileWrite::Outcome::NotWritten: std::cout << "Не могу записать файл \"result.txt\"" << std::endl; break;
     }
     getch();
 }

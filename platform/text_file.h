@@ -18,6 +18,11 @@
 
 namespace platform {
 
+// A descriptor that a file object uses as it is and leaves open.
+struct Descriptor {
+    int fd;
+};
+
 // The stream buffer of a text file being read, filled by large read() calls
 // with the CR bytes already removed and the data cut at the first byte 26.
 //
@@ -48,7 +53,12 @@ public:
 
     // Read only; false when the file is missing, unreadable or a directory.
     bool open(const std::string& name);
+    // The descriptor as it is, from where it stands (a pipe, a socket, a file
+    // read from an offset), left open at the end; false for a directory.
+    bool openDescriptor(int fd);
     bool isOpen() const { return fd_ >= 0; }
+    // Why open failed, as an errno value taken when it did; 0 once open.
+    int openError() const { return openError_; }
 
     // The bytes read but not yet consumed (the same as view()).
     std::string_view available() const { return view(); }
@@ -70,7 +80,11 @@ protected:
     int_type underflow() override;
 
 private:
+    bool take(int fd, bool owned);
+
     int fd_ = -1;
+    bool ownsFd_ = false;
+    int openError_ = 0;
     bool ended_ = false;
     std::vector<char> buffer_;
     long long fileSize_ = 0;
@@ -83,7 +97,9 @@ private:
 class TextInFile : public std::istream {
 public:
     explicit TextInFile(const std::string& name);
+    explicit TextInFile(Descriptor fd);
     bool is_open() const { return buf_.isOpen(); }
+    int openError() const { return buf_.openError(); }
     TextInBuf& buffer() { return buf_; }
 
 private:
@@ -98,9 +114,15 @@ private:
 class TextOutFile : public std::ostream {
 public:
     explicit TextOutFile(const std::string& name);
+    explicit TextOutFile(Descriptor fd);
     bool is_open() const { return fd_ >= 0; }
+    // Why the file could not be created, or why a write to it failed: errno
+    // values taken when they did; 0 while nothing has failed.
+    int openError() const { return openError_; }
+    int writeError() const { return buf_.error(); }
 
 private:
+    int openError_ = 0;
     int fd_;
     FdOutputBuf buf_;
 };

@@ -26,6 +26,7 @@
 #include "platform/text_file.h"
 #include "tests/case_name.h"
 #include "tests/chunked_view_buf.h"
+#include "tests/thread_count.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ Outcome readInParallel(const std::string& text, std::size_t chunk, int rows, int
 {
     ChunkedViewBuf buf(text, chunk);
     std::istream in(&buf);
-    omp_set_num_threads(threads);
+    ScopedThreadCount count(threads);
     return readWith(in, rows, cols, [piece_bytes](std::istream& s, Matrix& a) { readElements(s, a, piece_bytes); });
 }
 
@@ -165,7 +166,7 @@ TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
     Matrix viewed;
     {
         platform::TextInFile in_file(name.string());
-        omp_set_num_threads(4);
+        ScopedThreadCount count(4);
         readSystem(in_file, viewed);
     }
     std::filesystem::remove(name);
@@ -248,7 +249,7 @@ TEST(ParallelStrictReadingRandom, EveryCutGivesTheSameVerdict)
 // against the same texts passed in small steps: every line end counts once.
 TEST(StrictReadingPosition, LargeTextsCountAsSmallSteps)
 {
-    omp_set_num_threads(4);
+    ScopedThreadCount count(4);
     for (std::size_t size : {std::size_t(1) << 20, (std::size_t(1) << 20) + 1, (std::size_t(3) << 20) + 5}) {
         const std::string text = std::string(size - 3, '\n') + "abc";
         TextPosition whole;
