@@ -18,7 +18,7 @@
 #include "app/command_line_output.h"
 #include "app/result_file.h"
 #include "app/solution_text.h"
-#include "app/strict_data_file.h"
+#include "app/strict_read_message.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
 #include "solver/linear_solve.h"
@@ -147,7 +147,7 @@ private:
         if (!readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error)) {
             writeText(kStandardError,
                       name + ":" + std::to_string(error.where.line) + ":" + std::to_string(error.where.column) + ": "
-                          + error.message + "\n");
+                          + strictReadMessage(error) + "\n");
             return false;
         }
         return true;

@@ -5,13 +5,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/data_file.h"
 #include "app/lvalue.h"
 #include "app/result_file.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
+#include "reading/data_file.h"
 #include "solver/linear_solve.h"
 #include "solver/solve_progress.h"
 

@@ -16,10 +16,10 @@
 #include <omp.h>
 #include <unistd.h>
 
-#include "app/data_file.h"
-#include "app/strict_data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "reading/data_file.h"
+#include "reading/strict_data_file.h"
 #include "tests/chunked_view_buf.h"
 
 namespace {
@@ -178,13 +178,11 @@ TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
     EXPECT_EQ(bitsOf(viewed), bitsOf(plain));
 }
 
-// The strict reader: the same verdict, place and numbers however the text
+// The strict reader: the same verdict, refusal and numbers however the text
 // is cut.
 struct StrictOutcome {
     bool ok;
-    long long line;
-    long long column;
-    std::string message;
+    StrictReadError error;
     std::vector<std::uint64_t> bits;
 
     bool operator==(const StrictOutcome&) const = default;
@@ -192,19 +190,16 @@ struct StrictOutcome {
 
 void PrintTo(const StrictOutcome& o, std::ostream* os)
 {
-    *os << (o.ok ? "read" : "refused") << ' ' << o.line << ':' << o.column << ' ' << o.message;
+    *os << (o.ok ? "read" : "refused") << ' ' << o.error.where.line << ':' << o.error.where.column << " problem "
+        << static_cast<int>(o.error.problem) << " \"" << o.error.text << '"';
 }
 
 StrictOutcome readStrictly(const std::string& text, std::size_t chunk, int threads, std::size_t piece_bytes)
 {
     ChunkedViewBuf buf(text, chunk);
     Matrix a;
-    StrictReadError error;
     StrictOutcome o;
-    o.ok = readSystemStrictly(buf, a, threads, error, piece_bytes);
-    o.line = o.ok ? 0 : error.where.line;
-    o.column = o.ok ? 0 : error.where.column;
-    o.message = error.message;
+    o.ok = readSystemStrictly(buf, a, threads, o.error, piece_bytes);
     o.bits = bitsOf(a);
     if (!o.ok)
         o.bits.clear();  // what was read before the refusal does not count
@@ -297,7 +292,8 @@ TEST(ParallelStrictReadingFile, RefusalAfterManyChunksIsPlacedAtItsToken)
     EXPECT_FALSE(ok);
     EXPECT_EQ(error.where.line, bad_row + 1);
     EXPECT_EQ(error.where.column, column);
-    EXPECT_EQ(error.message, "не число: \"2,5\" (десятичный разделитель - точка)");
+    EXPECT_EQ(error.problem, StrictReadProblem::DecimalComma);
+    EXPECT_EQ(error.text, "2,5");
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
-#include "app/data_file.h"
+#include "reading/element_filling.h"
 
 #include <algorithm>
-
-#include <omp.h>
-
-#include "app/parallel_number_reader.h"
 
 double& elementAt(TMatrix<double>& a_b, std::size_t index)
 {
@@ -29,23 +25,9 @@ void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values
     }
 }
 
-int readCount(std::istream& in_file)
+std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialStep& serial)
 {
-    in_file.unsetf(std::ios::basefield);
-    long long n = 0;
-    extractInteger(in_file, n);
-    return n >= -32768 && n <= 32767 ? static_cast<int>(n) : 0;
-}
-
-void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece_bytes)
-{
-    auto* buf = dynamic_cast<ViewableStreambuf*>(in_file.rdbuf());
-    if (buf == nullptr || !in_file.good()) {
-        a_b.readArray(in_file);
-        return;
-    }
     const std::size_t total = elementCount(a_b);
-    ParallelNumberReader reader(*buf, TokenEnd::Grammar, omp_get_max_threads(), piece_bytes);
     std::size_t done = 0;
     while (done < total) {
         done += reader.read(total - done, [&a_b, done](std::size_t index, const double* values, std::size_t count) {
@@ -53,17 +35,9 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece
         });
         if (done == total)
             break;
-        // A token the pieces could not take, or the end of the data: the
-        // serial reader decides it, and fails the stream as readArray does.
-        if (!extractNumberFromView(in_file, *buf, elementAt(a_b, done)))
-            return;
+        if (!serial(elementAt(a_b, done), done))
+            break;
         ++done;
     }
-}
-
-void readSystem(std::istream& in_file, TMatrix<double>& a_b)
-{
-    int n = readCount(in_file);
-    a_b.setSize(n, n + 1);
-    readElements(in_file, a_b);
+    return done;
 }
