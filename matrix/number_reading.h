@@ -1,9 +1,11 @@
-// Extraction of one number from a text stream, as the matrix reader needs it.
+// Extraction of one number from a text stream, as the matrix reader needs it,
+// and the same parse over bytes in memory.
 //
-// It works on the stream buffer directly (sgetc/snextc, one character of look
-// ahead, nothing ever put back), without a sentry or the locale. A buffer that
-// offers its bytes (ViewableStreambuf) is parsed in place instead, with the
-// same results to the byte.
+// The grammar is written once, over an input that is either the stream
+// buffer (sgetc/snextc, one character of look ahead, nothing ever put back,
+// no sentry or locale) or bytes in place. A stream whose buffer offers its
+// bytes (ViewableStreambuf) is parsed in place, with the same results to the
+// byte.
 //
 // Stream state, for both readers:
 //   - a stream that is not good() on entry (failed, or already at the end of
@@ -20,6 +22,8 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ios>
 #include <istream>
 #include <streambuf>
@@ -156,6 +160,17 @@ public:
     // A character of the number token, which the stream does not keep.
     void keep(char c) { token_.push(c); }
 
+    // Takes the digits from current() on, kept; returns how many.
+    std::size_t takeDigitRun()
+    {
+        std::size_t count = 0;
+        Int c = c_;
+        for (; isDigit(c); c = sb_.snextc(), ++count)
+            token_.push(static_cast<char>(c));
+        c_ = c;
+        return count;
+    }
+
     const TokenBuffer& token() const { return token_; }
 
 private:
@@ -177,21 +192,38 @@ public:
     // The token is the bytes themselves.
     void keep(char) {}
 
+    std::size_t takeDigitRun()
+    {
+        const char* const start = p_;
+        while (last_ - p_ >= 8 && eightDigits(p_))  // most of a long digit string
+            p_ += 8;
+        while (p_ != last_ && isDigit(*p_))
+            ++p_;
+        return static_cast<std::size_t>(p_ - start);
+    }
+
     const char* position() const { return p_; }
 
 private:
+    // Whether the 8 bytes at p are all digits: every byte is 0x30 to 0x39, so
+    // its high half is 3, and adding 6 keeps it 3.
+    static bool eightDigits(const char* p)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0;
+        return ((v & high) | (((v + 0x0606060606060606) & high) >> 4)) == 0x3333333333333333;
+    }
+
     const char* p_;
     const char* last_;
 };
 
 template <class Input>
-Int takeDigits(Input& in, Int c, std::size_t& count)
+Int takeDigits(Input& in, std::size_t& count)
 {
-    for (; isDigit(c); c = in.next()) {
-        in.keep(static_cast<char>(c));
-        ++count;
-    }
-    return c;
+    count += in.takeDigitRun();
+    return in.current();
 }
 
 // Like takeDigits, but leading zeros are kept as one only, so that a digit
@@ -207,7 +239,7 @@ Int takeIntegerDigits(Input& in, Int c, std::size_t& count)
         if (!isDigit(c))
             in.keep('0');
     }
-    return takeDigits(in, c, count);
+    return takeDigits(in, count);
 }
 
 // The number grammar: [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits].
@@ -225,8 +257,8 @@ bool scanNumber(Input& in)
     c = takeIntegerDigits(in, c, mantissa_digits);
     if (c == '.') {
         in.keep('.');
-        c = in.next();
-        c = takeDigits(in, c, mantissa_digits);
+        in.next();
+        c = takeDigits(in, mantissa_digits);
     }
     if (mantissa_digits == 0)
         return false;
@@ -359,7 +391,9 @@ struct TextNumber {
     double value;
 };
 
-inline TextNumber parseNumberText(const char* first, const char* last)
+// Flattened so that the cursor lives in registers: the parallel readers spend
+// most of their time here.
+[[gnu::flatten]] inline TextNumber parseNumberText(const char* first, const char* last)
 {
     number_reading_detail::ByteInput in(first, last);
     const bool good = number_reading_detail::scanNumber(in);
