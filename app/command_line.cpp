@@ -144,7 +144,13 @@ private:
             return false;
         }
         StrictReadError error;
-        if (!readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error)) {
+        const bool read = readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error);
+        // A read that failed ended the data early: the file's fault is the system's.
+        if (const int reason = in_file.buffer().readError(); reason != 0) {
+            complain("не могу прочитать файл " + quotedName(name) + ": " + std::strerror(reason));
+            return false;
+        }
+        if (!read) {
             writeText(kStandardError,
                       name + ":" + std::to_string(error.where.line) + ":" + std::to_string(error.where.column) + ": "
                           + strictReadMessage(error) + "\n");

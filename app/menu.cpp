@@ -2,6 +2,7 @@
 // write "result.txt" (item 2), until Esc.
 #include "app/menu.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -46,7 +47,13 @@ void loadSystem(TMatrix<double>& a_b)
             platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });
             readSystem(in_file, a_b);
         }
-        a_b.writeArray(std::cout);
+        // A read that failed is no end of the data: say so, instead of
+        // showing the zeros of what was not read.
+        if (const int reason = in_file.buffer().readError(); reason != 0)
+            std::cout << "Не могу прочитать файл \"" << platform::asTyped(str) << "\": " << std::strerror(reason)
+                      << std::endl;
+        else
+            a_b.writeArray(std::cout);
     } else {
         std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
     }

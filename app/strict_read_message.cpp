@@ -4,13 +4,25 @@
 
 namespace {
 
-// The word as a message shows it: in quotes, long ones shortened.
+// The word as a message shows it: in quotes, long ones shortened, control
+// bytes escaped (\0, \x1b) so that the terminal shows them as they are.
 std::string quoted(std::string_view word)
 {
-    const std::size_t kShown = 40;
+    static const char kHex[] = "0123456789abcdef";
     std::string text = "\"";
-    text.append(word.substr(0, kShown));
-    if (word.size() > kShown)
+    for (const char c : word.substr(0, kWordKept)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            text += "\\0";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    if (word.size() > kWordKept)
         text += "...";
     text += '"';
     return text;
@@ -33,6 +45,7 @@ std::string strictReadMessage(const StrictReadError& error)
     case StrictReadProblem::DecimalComma:
         return "не число: " + quoted(error.text) + " (десятичный разделитель - точка)";
     case StrictReadProblem::TextAfterData: return "после последнего числа лишний текст: " + quoted(error.text);
+    case StrictReadProblem::Utf16: return "файл в кодировке UTF-16: сохраните его в UTF-8 или CP866";
     }
     return {};
 }

@@ -38,6 +38,7 @@
 #include "matrix/matrix6.h"
 #include "platform/output_buffer.h"
 #include "platform/text_file.h"
+#include "reading/byte_order_mark.h"
 #include "reading/data_file.h"
 
 namespace {
@@ -118,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = textModeView(bytes);
     std::istringstream count_only(text);
+    skipByteOrderMark(count_only);
     const int n = readCount(count_only);
     const bool accepted = n >= 1 && n <= TMatrix<double>::maxSize - 1;
     if (accepted && n > kLargestFuzzedCount)

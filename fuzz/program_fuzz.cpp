@@ -31,6 +31,7 @@
 #include "app/menu.h"
 #include "fuzz/memory_file.h"
 #include "platform/text_file.h"
+#include "reading/byte_order_mark.h"
 #include "reading/data_file.h"
 
 namespace {
@@ -116,6 +117,7 @@ private:
 long long dataFileCount()
 {
     platform::TextInFile in_file("d");
+    skipByteOrderMark(in_file);
     return readCount(in_file);
 }
 

@@ -57,6 +57,9 @@ public:
     bool readMore();
     bool refill() override { return readMore(); }
 
+    // The errno of the read that failed and so ended the data; 0 if none did.
+    int readError() const { return readError_; }
+
     // The share of the file read so far, 0 to 1 (0 when its size is not
     // known); safe to call from another thread, for a progress display.
     double shareRead() const
@@ -72,6 +75,7 @@ protected:
 private:
     int fd_ = -1;
     bool ended_ = false;
+    int readError_ = 0;
     std::vector<char> buffer_;
     long long fileSize_ = 0;
     std::atomic<long long> bytesRead_{0};

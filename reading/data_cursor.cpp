@@ -21,20 +21,34 @@ void DataCursor::take(std::size_t bytes)
     buf_.consume(bytes);
 }
 
-std::string_view DataCursor::frontWord()
+bool DataCursor::skipSpace()
 {
     for (;;) {
         const std::string_view text = buf_.view();
         std::size_t space = 0;
         while (space < text.size() && isNumberSpace(text[space]))
             ++space;
-        if (space > 0) {
+        if (space > 0)
             take(space);
-            continue;
-        }
+        if (space < text.size())
+            return true;
+        fill(1);
+        if (ended_ && buf_.view().empty())
+            return false;
+    }
+}
+
+std::string_view DataCursor::frontWord(std::size_t most)
+{
+    if (!skipSpace())
+        return {};
+    const std::size_t kept = most == std::string_view::npos ? most : most + 1;
+    for (;;) {
+        const std::string_view text = buf_.view();
         const auto end = std::find_if(text.begin(), text.end(), isNumberSpace);
-        if (end != text.end() || ended_)
-            return text.substr(0, static_cast<std::size_t>(end - text.begin()));
+        const std::size_t length = static_cast<std::size_t>(end - text.begin());
+        if (end != text.end() || ended_ || length >= kept)
+            return text.substr(0, std::min(length, kept));
         fill(text.size() + 1);
     }
 }

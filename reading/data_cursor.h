@@ -23,10 +23,14 @@ public:
     // Refills until the view holds at least `bytes` or the data has ended.
     void fill(std::size_t bytes);
 
+    // Skips white space; false at the end of the data.
+    bool skipSpace();
+
     // Skips white space and returns the word at the front (up to white space
-    // or the end of the data), whole; empty at the end of the data. Nothing
-    // of the word is consumed.
-    std::string_view frontWord();
+    // or the end of the data), whole, or for a word longer than `most` bytes
+    // its first most + 1 bytes: what is past them is not read. Empty at the
+    // end of the data. Nothing of the word is consumed.
+    std::string_view frontWord(std::size_t most = std::string_view::npos);
 
     // Consumes `bytes` of the front of the view.
     void take(std::size_t bytes);

@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include "matrix/number_reading.h"
+#include "platform/text_file.h"
+#include "reading/byte_order_mark.h"
 #include "reading/data_cursor.h"
 #include "reading/element_filling.h"
 
@@ -23,7 +25,10 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece
 
 void readSystem(std::istream& in_file, TMatrix<double>& a_b)
 {
+    skipByteOrderMark(in_file);
     int n = readCount(in_file);
+    if (auto* file = dynamic_cast<platform::TextInBuf*>(in_file.rdbuf()); file != nullptr && file->readError() != 0)
+        return;  // the caller says why; no count was read, so no refusal either
     a_b.setSize(n, n + 1);
     readElements(in_file, a_b);
 }

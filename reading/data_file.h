@@ -17,9 +17,12 @@
 void readElements(std::istream& in_file, TMatrix<double>& a_b,
                   std::size_t piece_bytes = ParallelNumberReader::kPieceBytes);
 
-// Reads the count, gives a_b n rows and n + 1 columns and reads its elements.
+// Skips a UTF-8 byte-order mark, reads the count, gives a_b n rows and n + 1
+// columns and reads its elements.
 // A refused count leaves a_b's shape as it was, and the numbers are read into
-// that shape. Nothing here looks at the stream afterwards.
+// that shape. A text file whose read fails before the count is whole is left
+// alone (its buffer's readError says why). Nothing here looks at the stream
+// afterwards.
 void readSystem(std::istream& in_file, TMatrix<double>& a_b);
 
 #endif

@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "matrix/number_reading.h"
+#include "reading/byte_order_mark.h"
 #include "reading/data_cursor.h"
 #include "reading/element_filling.h"
 
 namespace {
-
-const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether the whole word is one number, read into `value`.
 bool wholeNumber(std::string_view word, double& value)
@@ -42,8 +41,10 @@ public:
 
     bool read(TMatrix<double>& a_b, StrictReadError& error)
     {
-        skipByteOrderMark();
-        const std::string_view count_word = cursor_.frontWord();
+        skipByteOrderMark(buf_);  // no character of the text
+        if (isUtf16())
+            return fail(error, StrictReadProblem::Utf16, {});
+        const std::string_view count_word = cursor_.frontWord(kWordKept);
         int n = 0;
         if (!countOfWord(count_word, n))
             return fail(error, count_word.empty() ? StrictReadProblem::NoCount : StrictReadProblem::BadCount,
@@ -58,19 +59,43 @@ public:
         }
         if (!readNumbers(a_b, error))
             return false;
-        const std::string_view rest = cursor_.frontWord();
+        const std::string_view rest = cursor_.frontWord(kWordKept);
         if (!rest.empty())
             return fail(error, StrictReadProblem::TextAfterData, rest);
         return true;
     }
 
 private:
-    void skipByteOrderMark()
+    // Whether the text starts as UTF-16 does: with its byte-order mark, or
+    // with an ASCII character and its zero byte, in either order.
+    bool isUtf16()
     {
-        while (buf_.view().size() < kByteOrderMark.size() && buf_.refill()) {
+        cursor_.fill(2);
+        const std::string_view start = buf_.view().substr(0, 2);
+        if (start == "\xFF\xFE" || start == "\xFE\xFF")
+            return true;
+        return start.size() == 2 && (start[0] == '\0') != (start[1] == '\0');
+    }
+
+    // The number at the front, read into `value`; false for a word that is
+    // none. More of the text is read only while what is there may still
+    // become a number, so that no word grows the buffer beyond that.
+    bool frontNumber(double& value)
+    {
+        for (;;) {
+            const std::string_view text = cursor_.view();
+            const char* const last = text.data() + text.size();
+            const TextNumber number = parseNumberText(text.data(), last);
+            if (number.cut && !cursor_.ended()) {
+                cursor_.fill(text.size() + 1);
+                continue;
+            }
+            if (!number.good || (number.stop != last && !isNumberSpace(*number.stop)))
+                return false;
+            value = number.value;
+            cursor_.take(static_cast<std::size_t>(number.stop - text.data()));
+            return true;
         }
-        if (buf_.view().starts_with(kByteOrderMark))
-            buf_.consume(kByteOrderMark.size());  // no character of the text
     }
 
     bool readNumbers(TMatrix<double>& a_b, StrictReadError& error)
@@ -78,16 +103,15 @@ private:
         bool refused = false;
         const std::size_t total = elementCount(a_b);
         fillElements(a_b, reader_, [&](double& element, std::size_t done) {
-            const std::string_view word = cursor_.frontWord();
-            if (word.empty()) {
-                fail(error, StrictReadProblem::TooFewNumbers, word);
+            if (!cursor_.skipSpace()) {
+                fail(error, StrictReadProblem::TooFewNumbers, {});
                 error.read = done;
                 error.wanted = total;
-            } else if (!wholeNumber(word, element)) {
-                fail(error, hasDecimalComma(word) ? StrictReadProblem::DecimalComma : StrictReadProblem::NotANumber,
-                     word);
+            } else if (!frontNumber(element)) {
+                const std::string_view word = cursor_.frontWord(kWordKept);
+                const bool comma = word.size() <= kWordKept && hasDecimalComma(word);
+                fail(error, comma ? StrictReadProblem::DecimalComma : StrictReadProblem::NotANumber, word);
             } else {
-                cursor_.take(word.size());
                 return true;
             }
             refused = true;

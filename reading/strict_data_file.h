@@ -22,7 +22,12 @@ enum class StrictReadProblem {
     NotANumber,     // a word where a number belongs
     DecimalComma,   // a word that is a number with points for its commas
     TextAfterData,  // a word after the last number
+    Utf16,          // the text is UTF-16, not bytes of UTF-8 or a code page
 };
+
+// How much of a refused word is kept: a longer one is cut after one more
+// byte, so that an endless word is refused at once.
+constexpr std::size_t kWordKept = 40;
 
 struct StrictReadError {
     StrictReadProblem problem = StrictReadProblem::NoCount;
@@ -38,7 +43,8 @@ struct StrictReadError {
 // Reads the count (an integer from 1 to kLargestCount, in decimal, hex or
 // octal), gives a_b n rows and n + 1 columns and reads its n * (n + 1)
 // numbers; then only white space may follow. A UTF-8 byte-order mark at the
-// start is skipped. Every token must end at white space or at the end of the
+// start is skipped; a UTF-16 one, or a first character with a zero byte in
+// its pair, says the text is UTF-16. Every token must end at white space or at the end of the
 // data. Returns false and fills `error` for a refused file (a_b may then hold
 // part of the numbers). A matrix the memory cannot hold is refused too.
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,

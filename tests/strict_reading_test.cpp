@@ -68,6 +68,36 @@ const RefusalCase kRefusals[] = {
     {"DecimalComma", "1\n1,5 2", refusal(StrictReadProblem::DecimalComma, {2, 1}, "1,5")},
     {"CommasThatMakeNoNumber", "1\n1,5,2 2", refusal(StrictReadProblem::NotANumber, {2, 1}, "1,5,2")},
     {"TextAfterData", "1\n1 2\n  7 8", refusal(StrictReadProblem::TextAfterData, {3, 3}, "7")},
+    {"ControlBytesInAWord", std::string("1\n1 a\0b\x1b 2", 11),
+     refusal(StrictReadProblem::NotANumber, {2, 3}, std::string("a\0b\x1b", 4))},
+    // Of a long word only the start is kept, one byte past what is shown.
+    {"LongCountWord", std::string(100, '0') + "5 1 2", refusal(StrictReadProblem::BadCount, {}, std::string(41, '0'))},
+    {"LongWordWithAComma", "1\n1," + std::string(60, '5') + " 2",
+     refusal(StrictReadProblem::NotANumber, {2, 1}, "1," + std::string(39, '5'))},
+    {"LongTextAfterData", "1\n1 2 " + std::string(60, 'x'),
+     refusal(StrictReadProblem::TextAfterData, {2, 5}, std::string(41, 'x'))},
+    // UTF-16 by its mark, or by the zero byte beside an ASCII character.
+    {"Utf16LittleEndianMark",
+     std::string("\xFF\xFE"
+                 "1\0\n\0",
+                 6),
+     refusal(StrictReadProblem::Utf16)},
+    {"Utf16BigEndianMark",
+     std::string("\xFE\xFF\0"
+                 "1\0\n",
+                 6),
+     refusal(StrictReadProblem::Utf16)},
+    {"Utf16LittleEndian",
+     std::string("1\0\n\0"
+                 "1\0",
+                 6),
+     refusal(StrictReadProblem::Utf16)},
+    {"Utf16BigEndian",
+     std::string("\0"
+                 "1\0\n",
+                 4),
+     refusal(StrictReadProblem::Utf16)},
+    {"ZerosAreNoUtf16", std::string(8, '\0'), refusal(StrictReadProblem::BadCount, {}, std::string(8, '\0'))},
 };
 
 class StrictRefusal : public testing::TestWithParam<RefusalCase> {};
@@ -90,6 +120,63 @@ std::string caseName(const testing::TestParamInfo<RefusalCase>& param) { return 
 
 INSTANTIATE_TEST_SUITE_P(Files, StrictRefusal, testing::ValuesIn(kRefusals), caseName);
 
+// Bytes without end (as /dev/zero gives them), and how many were asked for.
+class EndlessBuf : public ViewableStreambuf {
+public:
+    explicit EndlessBuf(std::string start, char byte) : start_(std::move(start)), byte_(byte) {}
+
+    bool refill() override
+    {
+        // Stops after 64 MiB, so that a reader that reads on is caught
+        // instead of hanging the suite.
+        if (given_ >= (std::size_t(64) << 20))
+            return false;
+        std::string kept(view());
+        const std::string more = started_ ? std::string(std::size_t(1) << 20, byte_) : start_;
+        started_ = true;
+        given_ += more.size();
+        buffer_ = kept + more;
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+        return true;
+    }
+
+    std::size_t given() const { return given_; }
+
+private:
+    std::string start_;
+    char byte_;
+    std::string buffer_;
+    std::size_t given_ = 0;
+    bool started_ = false;
+};
+
+struct EndlessCase {
+    const char* name;
+    std::string start;
+    char byte;
+    StrictReadProblem problem;
+};
+
+const EndlessCase kEndless[] = {
+    {"FirstWord", "", '\0', StrictReadProblem::BadCount},
+    {"FirstWordOfDigits", "", '7', StrictReadProblem::BadCount},
+    {"WordWhereANumberBelongs", "1\n1 x", 'x', StrictReadProblem::NotANumber},
+    {"NumberRunIntoText", "1\n1 5", 'x', StrictReadProblem::NotANumber},
+    {"TextAfterData", "1\n1 2 ", '\0', StrictReadProblem::TextAfterData},
+};
+
+TEST(StrictRefusalOfAnEndlessWord, ComesBeforeMuchIsRead)
+{
+    for (const EndlessCase& c : kEndless) {
+        EndlessBuf buf(c.start, c.byte);
+        TMatrix<double> a_b;
+        StrictReadError error;
+        EXPECT_FALSE(readSystemStrictly(buf, a_b, 2, error)) << c.name;
+        EXPECT_EQ(error.problem, c.problem) << c.name;
+        EXPECT_LE(buf.given(), 2 * ParallelNumberReader::kChunkBytes) << c.name;  // what one chunk of pieces holds
+    }
+}
+
 struct MessageCase {
     StrictReadError error;
     std::string message;
@@ -104,6 +191,9 @@ const MessageCase kMessages[] = {
     {refusal(StrictReadProblem::NotANumber, {}, std::string(41, 'x')), "не число: \"" + std::string(40, 'x') + "...\""},
     {refusal(StrictReadProblem::DecimalComma, {}, "1,5"), "не число: \"1,5\" (десятичный разделитель - точка)"},
     {refusal(StrictReadProblem::TextAfterData, {}, "7"), "после последнего числа лишний текст: \"7\""},
+    {refusal(StrictReadProblem::NotANumber, {}, std::string("a\0b\x1b\x7f\x01", 6)),
+     "не число: \"a\\0b\\x1b\\x7f\\x01\""},
+    {refusal(StrictReadProblem::Utf16), "файл в кодировке UTF-16: сохраните его в UTF-8 или CP866"},
 };
 
 TEST(StrictReadMessage, EachProblemInItsWords)
