@@ -46,6 +46,7 @@ std::string strictReadMessage(const StrictReadError& error)
         return "не число: " + quoted(error.text) + " (десятичный разделитель - точка)";
     case StrictReadProblem::TextAfterData: return "после последнего числа лишний текст: " + quoted(error.text);
     case StrictReadProblem::Utf16: return "файл в кодировке UTF-16: сохраните его в UTF-8 или CP866";
+    case StrictReadProblem::FileChanged: return "файл изменился во время чтения";
     }
     return {};
 }

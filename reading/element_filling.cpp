@@ -25,19 +25,27 @@ void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values
     }
 }
 
-std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialStep& serial)
+std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
+                        const SerialStep& serial)
 {
-    const std::size_t total = elementCount(a_b);
     std::size_t done = 0;
     while (done < total) {
-        done += reader.read(total - done, [&a_b, done](std::size_t index, const double* values, std::size_t count) {
-            storeElements(a_b, done + index, values, count);
+        done += reader.read(total - done, [&store, done](std::size_t index, const double* values, std::size_t count) {
+            store(done + index, values, count);
         });
-        if (done == total)
-            break;
-        if (!serial(elementAt(a_b, done), done))
+        if (done == total || !serial(done))
             break;
         ++done;
     }
     return done;
+}
+
+std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialElementStep& serial)
+{
+    return readNumbers(
+        elementCount(a_b), reader,
+        [&a_b](std::size_t index, const double* values, std::size_t count) {
+            storeElements(a_b, index, values, count);
+        },
+        [&a_b, &serial](std::size_t done) { return serial(elementAt(a_b, done), done); });
 }

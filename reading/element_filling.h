@@ -19,12 +19,18 @@ void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values
 
 // Decides the token that the pieces could not take (one that runs into the
 // end of the data or past a whole chunk, or one that is not a number, or the
-// end of the data): reads it into `element`, which is number `done` of the
-// matrix, and returns true, or returns false to end the reading.
-using SerialStep = std::function<bool(double& element, std::size_t done)>;
+// end of the data), number `done` of the read: takes it and returns true, or
+// returns false to end the reading.
+using SerialStep = std::function<bool(std::size_t done)>;
 
-// Reads all elements of a_b from the reader's cursor. Returns how many were
-// read: all of them, or as many as came before the step that said no.
-std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialStep& serial);
+// Reads `total` numbers from the reader's cursor, handing them to store.
+// Returns how many were read: all of them, or as many as came before the
+// step that said no.
+std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
+                        const SerialStep& serial);
+
+// readNumbers into the elements of a_b; `serial` reads into element `done`.
+using SerialElementStep = std::function<bool(double& element, std::size_t done)>;
+std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialElementStep& serial);
 
 #endif

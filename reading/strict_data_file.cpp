@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "matrix/number_reading.h"
+#include "platform/text_file.h"
 #include "reading/byte_order_mark.h"
 #include "reading/data_cursor.h"
 #include "reading/element_filling.h"
@@ -51,13 +52,16 @@ public:
                         count_word);
         const std::string count_text(count_word);
         cursor_.take(count_word.size());
+        const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
+        if (cannotHold(wanted))
+            return refuseShortText(wanted, error);  // before the matrix is allocated
         a_b.setSize(n, n + 1);
         if (a_b.getSizeRow() != n) {  // placed after the count
             fail(error, StrictReadProblem::NoMemory, count_text);
             error.count = n;
             return false;
         }
-        if (!readNumbers(a_b, error))
+        if (!readElements(a_b, error))
             return false;
         const std::string_view rest = cursor_.frontWord(kWordKept);
         if (!rest.empty())
@@ -98,26 +102,52 @@ private:
         }
     }
 
-    bool readNumbers(TMatrix<double>& a_b, StrictReadError& error)
+    // Number `done` of `wanted` read into `element`, where the pieces stopped;
+    // false, and the refusal in `error`, for what is no number there.
+    bool serialStep(double& element, std::size_t done, std::size_t wanted, StrictReadError& error)
     {
-        bool refused = false;
-        const std::size_t total = elementCount(a_b);
-        fillElements(a_b, reader_, [&](double& element, std::size_t done) {
-            if (!cursor_.skipSpace()) {
-                fail(error, StrictReadProblem::TooFewNumbers, {});
-                error.read = done;
-                error.wanted = total;
-            } else if (!frontNumber(element)) {
-                const std::string_view word = cursor_.frontWord(kWordKept);
-                const bool comma = word.size() <= kWordKept && hasDecimalComma(word);
-                fail(error, comma ? StrictReadProblem::DecimalComma : StrictReadProblem::NotANumber, word);
-            } else {
-                return true;
-            }
-            refused = true;
+        if (!cursor_.skipSpace()) {
+            fail(error, StrictReadProblem::TooFewNumbers, {});
+            error.read = done;
+            error.wanted = wanted;
             return false;
-        });
-        return !refused;
+        }
+        if (!frontNumber(element)) {
+            const std::string_view word = cursor_.frontWord(kWordKept);
+            const bool comma = word.size() <= kWordKept && hasDecimalComma(word);
+            fail(error, comma ? StrictReadProblem::DecimalComma : StrictReadProblem::NotANumber, word);
+            return false;
+        }
+        return true;
+    }
+
+    bool readElements(TMatrix<double>& a_b, StrictReadError& error)
+    {
+        const std::size_t wanted = elementCount(a_b);
+        return fillElements(a_b, reader_,
+                            [&](double& element, std::size_t done) { return serialStep(element, done, wanted, error); })
+            == wanted;
+    }
+
+    // Whether the rest of a text file is too short for `wanted` numbers: each
+    // takes a byte, and every one but the first a byte of white space before it.
+    bool cannotHold(std::size_t wanted)
+    {
+        const auto* file = dynamic_cast<const platform::TextInBuf*>(&buf_);
+        return file != nullptr && file->mostBytesLeft() < 2 * wanted - 1;
+    }
+
+    // The refusal that reading the numbers of such a text ends in, found by
+    // reading them without keeping them.
+    bool refuseShortText(std::size_t wanted, StrictReadError& error)
+    {
+        double ignored = 0;
+        const std::size_t read = readNumbers(
+            wanted, reader_, [](std::size_t, const double*, std::size_t) {},
+            [&](std::size_t done) { return serialStep(ignored, done, wanted, error); });
+        if (read == wanted)  // it has grown since it was opened
+            fail(error, StrictReadProblem::FileChanged, {});
+        return false;
     }
 
     bool fail(StrictReadError& error, StrictReadProblem problem, std::string_view text)

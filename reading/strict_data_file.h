@@ -23,6 +23,7 @@ enum class StrictReadProblem {
     DecimalComma,   // a word that is a number with points for its commas
     TextAfterData,  // a word after the last number
     Utf16,          // the text is UTF-16, not bytes of UTF-8 or a code page
+    FileChanged,    // the file grew while it was read, past the size it had
 };
 
 // How much of a refused word is kept: a longer one is cut after one more
@@ -46,7 +47,9 @@ struct StrictReadError {
 // start is skipped; a UTF-16 one, or a first character with a zero byte in
 // its pair, says the text is UTF-16. Every token must end at white space or at the end of the
 // data. Returns false and fills `error` for a refused file (a_b may then hold
-// part of the numbers). A matrix the memory cannot hold is refused too.
+// part of the numbers). A matrix the memory cannot hold is refused too. A
+// text file too short for the numbers is refused before the matrix is
+// allocated, as it would be after reading them.
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
                         std::size_t piece_bytes = ParallelNumberReader::kPieceBytes);
 

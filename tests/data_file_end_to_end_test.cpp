@@ -20,7 +20,8 @@ struct CommandLineCase {
     const char* name;
     std::map<std::string, std::string> files;
     std::vector<std::string> args;
-    std::string errors;  // the whole of standard error
+    std::string errors;            // the whole of standard error
+    std::string shellPrefix = "";  // run before the program
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -59,6 +60,19 @@ const CommandLineCase kCommandLineCases[] = {
              return shown;
          }()
          + "...\"\n"},
+    // A count far beyond what the file can hold is refused as the reading of
+    // its numbers ends, before the 8.6 GB of the matrix are asked for (under
+    // a limit that refuses them).
+    {"HugeCountInATinyFile",
+     {{"big.txt", "32766\n1 2 3\n"}},
+     {"big.txt"},
+     "big.txt:3:1: файл кончается после 3 из 1073643522 чисел\n",
+     "ulimit -v 1048576;"},
+    {"HugeCountInATinyFileOfBadNumbers",
+     {{"big.txt", "32766\n1 2,5 3\n"}},
+     {"big.txt"},
+     "big.txt:2:3: не число: \"2,5\" (десятичный разделитель - точка)\n",
+     "ulimit -v 1048576;"},
     // a read that fails (reading this file at offset 0 does) is no end of the file
     {"ReadError", {}, {"/proc/self/mem"}, "gaussco1: не могу прочитать файл \"/proc/self/mem\": Input/output error\n"},
 };
@@ -76,6 +90,7 @@ TEST_P(DataFileCommandLine, RefusedWithItsMessage)
     options.errorFile = (dir.path() / "stderr.out").string();
     options.closeStdin = true;
     options.timeoutSeconds = 30;
+    options.shellPrefix = c.shellPrefix;
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1);

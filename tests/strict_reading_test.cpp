@@ -194,6 +194,7 @@ const MessageCase kMessages[] = {
     {refusal(StrictReadProblem::NotANumber, {}, std::string("a\0b\x1b\x7f\x01", 6)),
      "не число: \"a\\0b\\x1b\\x7f\\x01\""},
     {refusal(StrictReadProblem::Utf16), "файл в кодировке UTF-16: сохраните его в UTF-8 или CP866"},
+    {refusal(StrictReadProblem::FileChanged), "файл изменился во время чтения"},
 };
 
 TEST(StrictReadMessage, EachProblemInItsWords)
