@@ -90,7 +90,12 @@ TEST_P(DataFileCommandLine, RefusedWithItsMessage)
     options.errorFile = (dir.path() / "stderr.out").string();
     options.closeStdin = true;
     options.timeoutSeconds = 30;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory takes more address space than any
+    // limit leaves; the refusal comes before the matrix is asked for anyway.
+#else
     options.shellPrefix = c.shellPrefix;
+#endif
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1);
