@@ -197,8 +197,15 @@ TEST(HopelessRefinement, NeverWorseThanTheStartByItsMeasure)
         const char* name;
         DenseSystem system;
     } cases[] = {
-        {"Vandermonde [1, 2], 18", vandermonde(18, 1.0, 2.0)},  {"Vandermonde [0, 1], 25", vandermonde(25, 0.0, 1.0)},
-        {"Vandermonde [1, 2], 25", vandermonde(25, 1.0, 2.0)},  {"scaled Hilbert 14", scaledHilbert(14)},
+        // where QR's iterates ranked against LU's answer alone ended worse
+        // than the program's solution by QR's measure
+        {"Vandermonde [0, 1], 22", vandermonde(22, 0.0, 1.0)},
+        {"Vandermonde [1, 2], 29", vandermonde(29, 1.0, 2.0)},
+        {"scaled Hilbert 13", scaledHilbert(13)},
+        {"Vandermonde [1, 2], 18", vandermonde(18, 1.0, 2.0)},
+        {"Vandermonde [0, 1], 25", vandermonde(25, 0.0, 1.0)},
+        {"Vandermonde [1, 2], 25", vandermonde(25, 1.0, 2.0)},
+        {"scaled Hilbert 14", scaledHilbert(14)},
         {"Hilbert 14", makeSystem(SystemKind::hilbert, 14, 1)},
     };
     for (const auto& c : cases) {
