@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()),
 });
 
 // The Vandermonde matrix of n points evenly spaced on [1, 2], with b its row
-// sums: kappa grows about tenfold with each point, past 1 / eps near n = 18.
+// sums (x near all ones): among the worst conditioned of small matrices.
 DenseSystem vandermonde(int n)
 {
     std::vector<double> a(static_cast<std::size_t>(n) * n);
@@ -193,10 +193,10 @@ double relativeCorrection(const DenseSystem& system, const Factors& factors, con
     return maxNorm(d) / maxNorm(x);
 }
 
-// The iterate returned is the one whose correction is the smallest on the
-// factors that ranked it (QR's where those were taken), even where a later
-// correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
-// where refinement no longer converges, on to past 1 / eps.
+// Where a later correction grew again, the iterate returned is the one whose
+// correction is the smallest on the factors that ranked it (QR's where those
+// were taken), not the last: Vandermonde matrices of 14 to 22 points, on most
+// of which refinement no longer converges.
 TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
 {
     int grown = 0;
@@ -220,7 +220,12 @@ TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
         const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
         ASSERT_FALSE(ranked.empty());
         const double smallest = *std::min_element(ranked.begin(), ranked.end());
-        grown += ranked.back() > smallest ? 1 : 0;
+        // Where the corrections end shrinking, the answer may be the best
+        // iterate with its correction applied; where the last one grew, the
+        // answer is that iterate as it is.
+        if (!(ranked.back() > smallest))
+            continue;
+        grown++;
         const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
                                       : relativeCorrection(system, factors, refined.x);
         EXPECT_DOUBLE_EQ(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
