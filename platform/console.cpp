@@ -31,9 +31,11 @@ OutputOptions screenOptions()
 }  // namespace
 
 Console::Console()
-    : terminal_(STDIN_FILENO), screenIsTerminal_(::isatty(STDOUT_FILENO) == 1), screen_(STDOUT_FILENO, screenOptions()),
-      input_(STDIN_FILENO), typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr), lines_(typed_),
-      keyboard_(input_, escapeWaitMs(std::getenv("ESCDELAY"))), previousOut_(std::cout.rdbuf(&screen_)),
+    : terminal_(STDIN_FILENO), screenIsTerminal_(::isatty(STDOUT_FILENO) == 1),
+      screenTakesCursorSequences_(takesCursorSequences(std::getenv("TERM"))),
+      escapeWaitMs_(escapeWaitMs(std::getenv("ESCDELAY"))), screen_(STDOUT_FILENO, screenOptions()),
+      input_(STDIN_FILENO), typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr, escapeWaitMs_),
+      lines_(typed_), keyboard_(input_, escapeWaitMs_), previousOut_(std::cout.rdbuf(&screen_)),
       previousIn_(std::cin.rdbuf(&lines_))
 {
     std::cin.tie(&std::cout);
@@ -75,7 +77,8 @@ int Console::getch()
 
 void Console::clearScreen()
 {
-    std::cout << kClearScreen << std::flush;
+    if (screenTakesCursorSequences_)
+        std::cout << kClearScreen << std::flush;
     record_.clear();
 }
 
@@ -89,6 +92,9 @@ bool Console::outputFailed()
 
 void Console::redraw()
 {
+    // A dumb terminal keeps what it shows as a transcript: no screen to draw.
+    if (!screenTakesCursorSequences_)
+        return;
     const std::string screen = kClearScreen + record_.bytes();
     writeAll(STDOUT_FILENO, screen.data(), screen.size());
     typed_.redraw();
@@ -100,7 +106,7 @@ void clrscr()
         return;
     if (g_console)
         g_console->clearScreen();
-    else
+    else if (takesCursorSequences(std::getenv("TERM")))
         std::cout << kClearScreen << std::flush;
 }
 

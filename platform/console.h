@@ -27,8 +27,9 @@ namespace platform {
 // - keeps a terminal on standard input in key mode for the whole run, so that
 //   keys typed while the program works are not echoed, restores its modes on
 //   every way out, and draws the screen again when the program goes on after
-//   Ctrl-Z;
-// - reads ESCDELAY for the escape wait of the keyboard.
+//   Ctrl-Z or its window changes size, while it waits for input;
+// - reads ESCDELAY for the escape wait of the keyboard and the line editor,
+//   and TERM: a dumb terminal gets no clearing (nor drawing again).
 // On destruction it flushes std::cout and gives both streams their own
 // buffers back. If a write to standard output failed and nobody reported it
 // (reportStandardOutputFailure), it reports it and ends the process with
@@ -58,6 +59,8 @@ private:
     ExitOnOutputFailure exit_;
     TerminalGuard terminal_;
     bool screenIsTerminal_;
+    bool screenTakesCursorSequences_;
+    int escapeWaitMs_;
     ScreenRecord record_;
     FdOutputBuf screen_;
     ByteSource input_;
@@ -69,7 +72,7 @@ private:
 };
 
 // Clears the screen and puts the cursor in the top left corner; writes
-// nothing at all when standard output is no terminal.
+// nothing at all when standard output is no terminal or a dumb one.
 void clrscr();
 
 // Reads one key without echo and without Enter (see KeyDecoder for the codes),

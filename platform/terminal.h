@@ -17,7 +17,8 @@ namespace platform {
 // and are raised again with their default action, so the process still ends
 // by that signal. SIGTSTP does the same before the process stops; when it goes
 // on, the modes of the moment it stopped come back and resumeFd() becomes
-// readable, so that whoever waits for input can draw the screen again.
+// readable, so that whoever waits for input can draw the screen again; so it
+// does after SIGWINCH (the window has changed its size).
 class TerminalGuard {
 public:
     explicit TerminalGuard(int fd);
@@ -34,8 +35,8 @@ public:
     void leaveKeyMode();  // back to the modes as found
 
     // Readable (one byte per resume) after the process has been stopped and
-    // continued; -1 on no terminal. takeResumes() empties it and says whether
-    // there was a resume.
+    // continued, or its window resized; -1 on no terminal. takeResumes()
+    // empties it and says whether there was a resume or resize.
     int resumeFd() const { return resumeRead_; }
     bool takeResumes();
 
@@ -67,7 +68,12 @@ private:
     int resumeRead_ = -1;
     int resumeWrite_ = -1;
     struct sigaction previous_[5]{};
+    struct sigaction previousResize_ {};
 };
+
+// Whether a terminal of type `term` (the value of TERM; null when unset)
+// takes cursor and clearing sequences: every type but "dumb".
+bool takesCursorSequences(const char* term);
 
 }  // namespace platform
 

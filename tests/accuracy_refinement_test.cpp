@@ -10,9 +10,9 @@
 #include "accuracy/accurate_residual.h"
 #include "accuracy/qr_factors.h"
 #include "accuracy/refinement.h"
-#include "bench/accuracy_systems.h"
-#include "bench/solver_outcome.h"
 #include "solver/linear_solve.h"
+#include "test_systems/accuracy_systems.h"
+#include "test_systems/solver_outcome.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
 
