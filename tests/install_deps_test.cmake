@@ -4,7 +4,7 @@
 # apt-get and sudo are stand-ins that only note their arguments.
 #   cmake -DSCRIPT=<tools/install-deps> -DSCRATCH=<dir> -P install_deps_test.cmake
 cmake_minimum_required(VERSION 3.25)
-set(tools bash env sh id ls cat cmake g++ make tmux clang++ clang-format valgrind)
+set(tools bash env sh id ls cat cmake g++ make tmux clang++ clang-format valgrind aarch64-linux-gnu-g++ qemu-aarch64-static)
 # name | mode | tool hidden | apt-get's calls, one a line ("-" none)
 set(cases
   "NothingMissing|all|-|-"
