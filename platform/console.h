@@ -3,18 +3,16 @@
 #ifndef GAUSSCO1_PLATFORM_CONSOLE_H
 #define GAUSSCO1_PLATFORM_CONSOLE_H
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 
-#include "platform/input_source.h"
-#include "platform/keyboard.h"
-#include "platform/output_buffer.h"
-#include "platform/screen_record.h"
-#include "platform/terminal.h"
-#include "platform/typed_lines.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
+
+class ConsoleParts;
 
 // One object, the first of main, living until main returns:
 // - takes the character set from the environment (LC_CTYPE only, so numbers
@@ -43,7 +41,7 @@ public:
     int getch();
     void clearScreen();
     bool outputFailed();
-    int outputError() const { return screen_.error(); }
+    int outputError() const;
 
 private:
     // Its end comes after that of every other member.
@@ -53,17 +51,8 @@ private:
         bool failed = false;
     };
 
-    void redraw();
-
     ExitOnOutputFailure exit_;
-    TerminalGuard terminal_;
-    bool screenIsTerminal_;
-    ScreenRecord record_;
-    FdOutputBuf screen_;
-    ByteSource input_;
-    TypedLines typed_;
-    LineInputBuf lines_;
-    Keyboard keyboard_;
+    std::unique_ptr<ConsoleParts> parts_;  // the system's own (console_parts.h)
     std::streambuf* previousOut_;
     std::streambuf* previousIn_;
 };

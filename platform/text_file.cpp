@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/open_file.h"
 
 namespace platform {
 
@@ -33,16 +33,6 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
     return static_cast<std::size_t>(out - data);
 }
 
-// A name holding a NUL cannot be passed on intact, so it names no file.
-bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
-
-int openForWriting(const std::string& name)
-{
-    if (!usableName(name))
-        return -1;
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
 OutputOptions resultFileOptions()
 {
     OutputOptions options;
@@ -63,19 +53,15 @@ TextInBuf::~TextInBuf()
 
 bool TextInBuf::open(const std::string& name)
 {
-    if (fd_ >= 0 || !usableName(name))
+    if (fd_ >= 0)
         return false;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    long long size = 0;
+    const int fd = openForReading(name, size);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     fd_ = fd;
     ended_ = false;
-    fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+    fileSize_ = size;
     buffer_.resize(kReadSize);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;

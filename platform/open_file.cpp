@@ -1,0 +1,40 @@
+// The file names as bytes, the way POSIX takes them.
+#include "platform/open_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A name holding a NUL cannot be passed on intact, so it names no file.
+bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
+
+}  // namespace
+
+int openForReading(const std::string& name, long long& size)
+{
+    if (!usableName(name))
+        return -1;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+    return fd;
+}
+
+int openForWriting(const std::string& name)
+{
+    if (!usableName(name))
+        return -1;
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace platform

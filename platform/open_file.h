@@ -1,0 +1,21 @@
+// Opening the data and result files by the name the user gave: the bytes as
+// typed, or as on the command line, in the screen's character set.
+#ifndef GAUSSCO1_PLATFORM_OPEN_FILE_H
+#define GAUSSCO1_PLATFORM_OPEN_FILE_H
+
+#include <string>
+
+namespace platform {
+
+// A descriptor for reading, and the file's size in `size` (0 when it is no
+// regular file); -1 when the file is missing, unreadable or a directory
+// (errno tells which, except for a directory). "/dev/stdin" is standard input.
+int openForReading(const std::string& name, long long& size);
+
+// A descriptor for writing the file from its start: created, or truncated
+// when it exists; -1 with errno set when it cannot be.
+int openForWriting(const std::string& name);
+
+}  // namespace platform
+
+#endif
