@@ -14,3 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+
+# The .exe carries the compiler's libraries and needs no DLL beside it:
+# -static for libgcc, libstdc++ and libwinpthread, and OpenMP's libgomp.a
+# (FindOpenMP would take the import library libgomp.dll.a).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgomp.a OUTPUT_VARIABLE GAUSSCO1_MINGW_LIBGOMP
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(OpenMP_gomp_LIBRARY ${GAUSSCO1_MINGW_LIBGOMP} CACHE FILEPATH "libgomp, linked statically")

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -79,7 +80,9 @@ bool TextInBuf::readMore()
     char* const base = buffer_.data();
     setg(base, base, base + kept);
     for (;;) {
-        const ssize_t n = ::read(fd_, base + kept, buffer_.size() - kept);
+        // At most 1 GiB a call, which any system's read takes.
+        const std::size_t room = std::min(buffer_.size() - kept, std::size_t(1) << 30);
+        const ssize_t n = ::read(fd_, base + kept, static_cast<unsigned>(room));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
