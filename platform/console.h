@@ -1,5 +1,6 @@
-// The PC text console on a Linux terminal or on pipes: clrscr, getch, and the
-// standard streams std::cout and std::cin set up as the program expects them.
+// The PC text console on a Linux terminal, a Windows console or pipes:
+// clrscr, getch, and the standard streams std::cout and std::cin set up as
+// the program expects them.
 #ifndef GAUSSCO1_PLATFORM_CONSOLE_H
 #define GAUSSCO1_PLATFORM_CONSOLE_H
 
@@ -27,6 +28,9 @@ class ConsoleParts;
 //   every way out, and draws the screen again when the program goes on after
 //   Ctrl-Z;
 // - reads ESCDELAY for the escape wait of the keyboard.
+// On Windows (console_windows.cpp) the same with the console's own means:
+// keys from its input events, the name line from its line input, its modes
+// put back at the end and on Ctrl-C.
 // On destruction it flushes std::cout and gives both streams their own
 // buffers back. If a write to standard output failed and nobody reported it
 // (reportStandardOutputFailure), it reports it and ends the process with
