@@ -31,8 +31,8 @@
 #include "accuracy/solution_accuracy.h"
 #include "bench/median.h"
 #include "bench/random_system.h"
-#include "bench/solver_outcome.h"
 #include "solver/linear_solve.h"
+#include "test_systems/solver_outcome.h"
 
 namespace {
 

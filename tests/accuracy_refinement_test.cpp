@@ -2,13 +2,17 @@
 // goals on small versions of the benchmark's systems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "accuracy/accurate_residual.h"
+#include "accuracy/qr_factors.h"
 #include "accuracy/refinement.h"
-#include "bench/accuracy_systems.h"
-#include "bench/solver_outcome.h"
 #include "solver/linear_solve.h"
+#include "test_systems/accuracy_systems.h"
+#include "test_systems/solver_outcome.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
 
@@ -161,5 +165,68 @@ INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()),
         identifier += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return identifier;
 });
+
+// The Vandermonde matrix of n points evenly spaced on [1, 2], with b its row
+// sums: kappa grows about tenfold with each point, past 1 / eps near n = 18.
+DenseSystem vandermonde(int n)
+{
+    std::vector<double> a(static_cast<std::size_t>(n) * n);
+    std::vector<double> b(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; i++) {
+        const double t = 1.0 + static_cast<double>(i) / (n - 1);
+        double power = 1.0;
+        for (int j = 0; j < n; j++) {
+            a[static_cast<std::size_t>(i) * n + j] = power;
+            b[i] += power;
+            power *= t;
+        }
+    }
+    return DenseSystem(n, a, b);
+}
+
+// ||d||_inf / ||x||_inf of the correction that `factors` give x.
+template <class Factors>
+double relativeCorrection(const DenseSystem& system, const Factors& factors, const std::vector<double>& x)
+{
+    std::vector<double> d = accurateResidual(system, x).r;
+    factors.solveInPlace(d);
+    return maxNorm(d) / maxNorm(x);
+}
+
+// The iterate returned is the one whose correction is the smallest on the
+// factors that ranked it (QR's where those were taken), even where a later
+// correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
+// where refinement no longer converges, on to past 1 / eps.
+TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
+{
+    int grown = 0;
+    for (int n = 14; n <= 22; n++) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const DenseSystem system = vandermonde(n);
+        const LuFactors factors(system);
+        TMatrix<double> a(n, n), b(n, 1);
+        for (int i = 0; i < n; i++) {
+            for (int j = 0; j < n; j++)
+                a(i + 1, j + 1) = system.at(i, j);
+            b(i + 1, 1) = system.b[i];
+        }
+        TMatrix<double> x;
+        {
+            ErrorCapture silence;
+            x = linearSolveGaussColLead(a, b);
+        }
+        const Refinement refined = refineSolution(system, factors, columnValues(x));
+        const bool on_qr = !refined.qr_corrections.empty();
+        const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
+        ASSERT_FALSE(ranked.empty());
+        const double smallest = *std::min_element(ranked.begin(), ranked.end());
+        grown += ranked.back() > smallest ? 1 : 0;
+        const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
+                                      : relativeCorrection(system, factors, refined.x);
+        EXPECT_DOUBLE_EQ(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+    }
+    // the case this is for: the last correction larger than an earlier one
+    EXPECT_GT(grown, 0);
+}
 
 }  // namespace

@@ -218,7 +218,9 @@ TEST_F(KeysTest, EscTwiceEndsTheProgram)
 
 TEST_F(KeysTest, SequenceSplitByASlowLinkIsOneKey)
 {
-    start();
+    // A wait far above the gap: a machine busy with other tests can delay
+    // the second half by much more than the gap itself.
+    start("env ESCDELAY=1000 " + tmux_pane::quoted(GAUSSCO1_PROGRAM));
     ASSERT_TRUE(waitingWith(kMenu));
     pane_->keys("Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -302,6 +304,9 @@ const EditedName kEditedNames[] = {
     {"LeftAndInsert", {{"type", "dat.txt"}, {"keys", "Left Left Left Left"}, {"type", "a"}}, "data.txt"},
     {"EndAndBackspace", {{"type", "data.txtx"}, {"keys", "Home End BSpace"}}, "data.txt"},
     {"CtrlU", {{"type", "wrong"}, {"keys", "C-u"}, {"type", "data.txt"}}, "data.txt"},
+    {"CtrlUInsideTheLine",
+     {{"type", "wrongdata.txt"}, {"keys", "Left Left Left Left Left Left Left Left"}, {"keys", "C-u"}},
+     "data.txt"},
     {"CtrlW", {{"type", "data.txt wrong"}, {"keys", "C-w"}}, "data.txt"},
     {"TabCompletion", {{"type", "da"}, {"keys", "Tab"}}, "data.txt"},
 };

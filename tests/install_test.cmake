@@ -1,7 +1,9 @@
 # cmake --install into a fresh prefix: the program in bin, the manual page in
 # share/man/man1, the accuracy module in lib/gaussco1, the installed program
-# runs and finds the module, and the page has no warnings.
+# runs and finds the module, their run paths hold absolute folders only, and
+# the page has no warnings.
 #   cmake -DBUILD=<build dir> -DPREFIX=<prefix> -P install_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/run_path.cmake)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
@@ -12,6 +14,9 @@ foreach(installed bin/gaussco1 share/man/man1/gaussco1.1 ${CMAKE_INSTALL_LIBDIR}
   if(NOT EXISTS ${PREFIX}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
+endforeach()
+foreach(installed bin/gaussco1 ${CMAKE_INSTALL_LIBDIR}/gaussco1/libgaussco1_accuracy.so)
+  check_run_path(${PREFIX}/${installed})
 endforeach()
 execute_process(COMMAND ${PREFIX}/bin/gaussco1 --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT version MATCHES "^gaussco1 ")

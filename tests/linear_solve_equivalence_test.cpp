@@ -5,6 +5,7 @@
 // give the same error lines in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -137,6 +138,16 @@ void fillTinyPivots(TMatrix<double>& a, TMatrix<double>& b, int n, Random& rando
         if (c % 3 == 0)
             a(anyIndex(n, random), j) = std::copysign(scale, a(1, j));
     }
+    // A candidate of exactly the threshold that reaches its step unchanged:
+    // the only nonzero of its column, in a row that is zero before it, so no
+    // earlier step moves it or updates it.
+    const int j = anyIndex(n, random);
+    const int r = anyIndex(n, random);
+    for (int i = 1; i <= n; i++)
+        a(i, j) = 0.0;
+    for (int k = 1; k < j; k++)
+        a(r, k) = 0.0;
+    a(r, j) = j % 2 == 0 ? 1e-6 : -1e-6;
 }
 
 // inf, -inf and NaNs of several payloads, in A and in b.
@@ -206,7 +217,11 @@ const SystemKind kKinds[] = {
 };
 
 // Around the panel width: below, at and above one and two blocks, and sizes
-// that are not multiples of it.
+// that are not multiples of it. Then one below, at and one above the edges
+// of the tiles and pieces right of and below the first panel: at 96 (one
+// tile of rows, 97 two) and 320 (one tile of columns, 321 two); and 577,
+// three tiles of columns right of the first panel, the last one column wide
+// right of the fifth.
 const int kSizes[] = {1,
                       2,
                       3,
@@ -216,13 +231,29 @@ const int kSizes[] = {1,
                       kEliminationBlock - 1,
                       kEliminationBlock,
                       kEliminationBlock + 1,
+                      95,
+                      96,
+                      97,
                       100,
                       2 * kEliminationBlock,
                       2 * kEliminationBlock + 1,
                       2 * kEliminationBlock + 37,
-                      301};
+                      301,
+                      319,
+                      320,
+                      321,
+                      577};
 
-const int kThreadCounts[] = {1, 3, 8};
+// One thread, a few, and every hardware thread.
+std::vector<int> threadCounts()
+{
+    std::vector<int> counts = {1, 2, 3, 8};
+    if (std::find(counts.begin(), counts.end(), omp_get_num_procs()) == counts.end())
+        counts.push_back(omp_get_num_procs());
+    return counts;
+}
+
+const std::vector<int> kThreadCounts = threadCounts();
 
 class SolverEquivalence : public testing::TestWithParam<SystemKind> {};
 

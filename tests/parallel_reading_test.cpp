@@ -3,14 +3,18 @@
 // string stream, and the strict reader with many pieces against one piece.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <omp.h>
@@ -20,6 +24,7 @@
 #include "app/strict_data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "tests/case_name.h"
 #include "tests/chunked_view_buf.h"
 
 namespace {
@@ -256,6 +261,134 @@ TEST(StrictReadingPosition, LargeTextsCountAsSmallSteps)
         EXPECT_EQ(whole.column, 4) << size;
     }
 }
+
+// A whole chunk of the reader in view, ending exactly in white space, with
+// one byte after the view that is not the text's: a cut one byte past the
+// view reads it (a number, a sign, a blank) or, with nothing there, reads
+// past the allocation, which the sanitizer build reports.
+class PoisonedViewBuf : public ViewableStreambuf {
+public:
+    // `text` from its first refill is its first `cut` bytes, then the rest.
+    PoisonedViewBuf(std::string text, std::size_t cut, std::optional<char> poison)
+        : text_(std::move(text)), cut_(cut), poison_(poison)
+    {
+    }
+
+    bool refill() override
+    {
+        if (given_ == text_.size())
+            return false;
+        const std::string kept(view());
+        const std::size_t n = given_ == 0 ? cut_ : text_.size() - given_;
+        const std::size_t size = kept.size() + n;
+        storage_ = std::make_unique<char[]>(size + (poison_ ? 1 : 0));
+        std::copy(kept.begin(), kept.end(), storage_.get());
+        std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(given_), n, storage_.get() + kept.size());
+        if (poison_)
+            storage_[size] = *poison_;
+        given_ += n;
+        setg(storage_.get(), storage_.get(), storage_.get() + size);
+        return true;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() == egptr() && !refill())
+            return traits_type::eof();
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string text_;
+    std::size_t cut_;
+    std::optional<char> poison_;
+    std::size_t given_ = 0;
+    std::unique_ptr<char[]> storage_;
+};
+
+struct PoisonCase {
+    const char* name;
+    std::optional<char> poison;
+    TokenEnd tokenEnd;
+};
+
+void PrintTo(const PoisonCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunkEndingInWhiteSpace : public testing::TestWithParam<PoisonCase> {};
+
+TEST_P(ChunkEndingInWhiteSpace, IsReadUpToItsEndAndNoFurther)
+{
+    const std::size_t chunk = ParallelNumberReader::kChunkBytes;
+    std::string text;
+    text.reserve(chunk + 16);
+    std::vector<double> expected;
+    for (std::size_t k = 0; text.size() < chunk; k++) {
+        text += static_cast<char>('0' + k % 10);
+        text += k % 7 == 0 ? '\n' : ' ';
+        expected.push_back(static_cast<double>(k % 10));
+    }
+    ASSERT_EQ(text.size(), chunk);
+    text += "3 4 5\n";
+    expected.insert(expected.end(), {3, 4, 5});
+
+    PoisonedViewBuf buf(text, chunk, GetParam().poison);
+    ParallelNumberReader reader(buf, GetParam().tokenEnd, 4);
+    std::vector<double> values(expected.size() + 1, kUnset);
+    const std::size_t count = reader.read(values.size(), [&values](std::size_t index, const double* v, std::size_t n) {
+        std::copy_n(v, n, values.begin() + static_cast<std::ptrdiff_t>(index));
+    });
+    EXPECT_EQ(count, expected.size());
+    values.resize(expected.size());
+    EXPECT_TRUE(values == expected) << "the numbers differ";
+    EXPECT_TRUE(reader.ended());
+}
+
+const PoisonCase kPoisonCases[] = {
+    {"DigitAfter", '7', TokenEnd::WholeWords},
+    {"BlankAfter", ' ', TokenEnd::WholeWords},
+    {"SignAfter", '-', TokenEnd::Grammar},
+    {"DigitAfterForTheMenu", '7', TokenEnd::Grammar},
+    {"NothingAfter", std::nullopt, TokenEnd::WholeWords},
+    {"NothingAfterForTheMenu", std::nullopt, TokenEnd::Grammar},
+};
+
+INSTANTIATE_TEST_SUITE_P(Poisons, ChunkEndingInWhiteSpace, testing::ValuesIn(kPoisonCases), CaseName());
+
+// The place after texts passed in pieces: a column counts characters, so a
+// letter of two or three bytes is one; a byte that starts no well-formed
+// sequence is one too.
+struct PositionCase {
+    const char* name;
+    std::vector<std::string_view> pieces;
+    long long line;
+    long long column;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class StrictReadingPositionTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(StrictReadingPositionTest, CountsCharactersNotBytes)
+{
+    TextPosition where;
+    for (std::string_view piece : GetParam().pieces)
+        where.advance(piece);
+    EXPECT_EQ(where.line, GetParam().line);
+    EXPECT_EQ(where.column, GetParam().column);
+}
+
+const PositionCase kPositionCases[] = {
+    {"Ascii", {"1 2 x"}, 1, 6},
+    {"CyrillicOnTheFirstLine", {"ёжик 1 "}, 1, 8},
+    {"CyrillicAfterALineEnd", {"1\nПривет "}, 2, 8},
+    {"CyrillicOnAnEarlierLine", {"Привет\n12 "}, 2, 4},
+    {"CyrillicInPieces", {"Жу", "к 2", "\n", "щи "}, 2, 4},
+    {"ThreeBytesAndFour", {"€ \xF0\x9F\x98\x80 "}, 1, 5},
+    {"StrayBytes", {"\xD0 \x80\x80"}, 1, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrictReadingPositionTest, testing::ValuesIn(kPositionCases), CaseName());
 
 // A refusal far into a file of many chunks, whose positions the reader
 // counts a chunk at a time on all threads: the token's own line and column.

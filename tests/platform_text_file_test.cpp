@@ -1,15 +1,19 @@
 // Data files and the result file in text mode.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/output_buffer.h"
 #include "platform/text_file.h"
 #include "tests/case_name.h"
 
@@ -247,5 +251,71 @@ TEST_F(TextFileTest, FullDiskFailsTheStream)
     out << "more" << std::endl;
     EXPECT_TRUE(out.bad());
 }
+
+// ---- Writing to a descriptor that takes part of each write ---------------
+
+// Writes `text` through the descriptor writer in one stream and closes the
+// descriptor.
+void writeThrough(int fd, const platform::OutputOptions& base, const std::string& text)
+{
+    platform::OutputOptions options = base;
+    options.ownsFd = true;
+    platform::FdOutputBuf buf(fd, options);
+    std::ostream out(&buf);
+    out << text << std::flush;
+    EXPECT_FALSE(out.bad()) << "the write failed";
+}
+
+struct DrainCase {
+    const char* name;
+    platform::OutputOptions options;
+};
+
+std::ostream& operator<<(std::ostream& os, const DrainCase& c) { return os << c.name; }
+
+class SlowlyDrainedPipeTest : public TextFileTest, public ::testing::WithParamInterface<DrainCase> {};
+
+// A non-blocking pipe of one page, read a little at a time: most writes take
+// only part of what they are given, or nothing. Every byte arrives, in
+// order: the bytes a file gets from the same text.
+TEST_P(SlowlyDrainedPipeTest, GetsTheBytesAFileGets)
+{
+    std::string text;
+    for (int line = 0; text.size() < (std::size_t(1) << 18); line++)
+        text += "Строка " + std::to_string(line) + " of the screen\n";
+
+    const int file = ::open(path("file.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    writeThrough(file, GetParam().options, text);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_GT(::fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string arrived;
+    std::thread reader([&arrived, in = fds[0]] {
+        char chunk[700];
+        ssize_t n;
+        while ((n = ::read(in, chunk, sizeof chunk)) > 0) {
+            arrived.append(chunk, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ::close(in);
+    });
+    writeThrough(fds[1], GetParam().options, text);
+    reader.join();
+
+    const std::string expected = read("file.out");
+    ASSERT_EQ(arrived.size(), expected.size());
+    EXPECT_TRUE(arrived == expected) << "the bytes differ";
+}
+
+const DrainCase kDrainCases[] = {
+    {"Utf8", {}},
+    {"Cp866", {.cp866 = true}},
+    {"Cp866WithCrLf", {.cp866 = true, .crlf = true}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Output, SlowlyDrainedPipeTest, ::testing::ValuesIn(kDrainCases), CaseName());
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "bench/solver_outcome.h"
+#include "test_systems/solver_outcome.h"
 
 #include <cmath>
 #include <iostream>

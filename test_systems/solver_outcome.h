@@ -1,13 +1,13 @@
 // One test system solved three ways (the program's solver, refinement of its
 // solution, LAPACK's dgesv) and measured against its reference solution, with
 // the accuracy goals checked.
-#ifndef GAUSSCO1_BENCH_SOLVER_OUTCOME_H
-#define GAUSSCO1_BENCH_SOLVER_OUTCOME_H
+#ifndef GAUSSCO1_TEST_SYSTEMS_SOLVER_OUTCOME_H
+#define GAUSSCO1_TEST_SYSTEMS_SOLVER_OUTCOME_H
 
 #include <cstdint>
 #include <string>
 
-#include "bench/accuracy_systems.h"
+#include "test_systems/accuracy_systems.h"
 
 struct SolutionQuality {
     double scaled_residual = 0.0;  // NaN: no solution (dgesv on a singular factorisation)

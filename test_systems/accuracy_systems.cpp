@@ -1,4 +1,4 @@
-#include "bench/accuracy_systems.h"
+#include "test_systems/accuracy_systems.h"
 
 #include <algorithm>
 #include <cfloat>

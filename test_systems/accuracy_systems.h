@@ -3,8 +3,8 @@
 // number, a zero column, scaled by 1e-8 and near underflow and overflow) and
 // classic hard cases, each with a high-precision reference solution of the
 // stored (A, b) and, for n <= 200, its true condition number kappa_1.
-#ifndef GAUSSCO1_BENCH_ACCURACY_SYSTEMS_H
-#define GAUSSCO1_BENCH_ACCURACY_SYSTEMS_H
+#ifndef GAUSSCO1_TEST_SYSTEMS_ACCURACY_SYSTEMS_H
+#define GAUSSCO1_TEST_SYSTEMS_ACCURACY_SYSTEMS_H
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,51 @@
+# The project configured as a new user does, with GoogleTest or the benchmark
+# library hidden from CMake: the configure succeeds and says in one line what
+# it left out; with BUILD set, the program is built and installed too.
+#   cmake -DSOURCE=<dir> -DBINARY=<scratch dir> -DCOMPILER=<c++> -DGENERATOR=<generator>
+#         -DHIDE=<package,...> -DLEFT_OUT=<what,...> -DKEPT=<what,...> [-DBUILD=ON] -P plain_configure_test.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(list HIDE LEFT_OUT KEPT)
+  string(REPLACE "," ";" ${list} "${${list}}")
+endforeach()
+file(REMOVE_RECURSE ${BINARY})
+set(options)
+foreach(package IN LISTS HIDE)
+  list(APPEND options -DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON)
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${COMPILER}
+  ${options} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the configure failed (${status}):\n${output}${errors}")
+endif()
+foreach(line IN LISTS LEFT_OUT)
+  string(REGEX MATCHALL "-- ${line} left out: [^\n]*\n" said "${output}")
+  list(LENGTH said times)
+  if(NOT times EQUAL 1 OR NOT said MATCHES "Debian: lib")
+    message(SEND_ERROR "the configure does not say once how to get the ${line}:\n${output}")
+  endif()
+endforeach()
+foreach(line IN LISTS KEPT)
+  if(output MATCHES "${line} left out")
+    message(SEND_ERROR "the configure leaves the ${line} out:\n${output}")
+  endif()
+endforeach()
+if(NOT errors STREQUAL "")
+  message(SEND_ERROR "the configure warns:\n${errors}")
+endif()
+
+if(BUILD)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} -j2 RESULT_VARIABLE status OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the build failed (${status}):\n${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BINARY} --prefix ${BINARY}/prefix RESULT_VARIABLE status
+    OUTPUT_QUIET)
+  include(GNUInstallDirs)
+  foreach(installed bin/gaussco1 share/man/man1/gaussco1.1 ${CMAKE_INSTALL_LIBDIR}/gaussco1/libgaussco1_accuracy.so)
+    if(NOT status EQUAL 0 OR NOT EXISTS ${BINARY}/prefix/${installed})
+      message(SEND_ERROR "cmake --install (${status}) did not install ${installed}")
+    endif()
+  endforeach()
+endif()
+file(REMOVE_RECURSE ${BINARY})
