@@ -6,10 +6,16 @@
 
 namespace {
 
-// One row: b_i - sum_j a_ij * x_j by Dot2. Built for processors with and
-// without FMA, chosen at load time: without it std::fma is a library call.
-__attribute__((target_clones("fma", "default"))) void residualRow(const double* a_row, const double* x, int n,
-                                                                  double b_i, double& r_i, double& magnitude_i)
+// One row: b_i - sum_j a_ij * x_j by Dot2. On x86-64 built for processors
+// with and without FMA, chosen at load time: without it std::fma is a library
+// call. Other 64-bit processors all have it.
+#if defined(__x86_64__)
+#define GAUSSCO1_FMA_CLONES __attribute__((target_clones("fma", "default")))
+#else
+#define GAUSSCO1_FMA_CLONES
+#endif
+GAUSSCO1_FMA_CLONES void residualRow(const double* a_row, const double* x, int n, double b_i, double& r_i,
+                                     double& magnitude_i)
 {
     Dot2Sum sum(b_i);
     double magnitude = std::fabs(b_i);

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
+#include "platform/typed_name.h"
 #include "solver/linear_solve.h"
 #include "solver/solve_progress.h"
 
@@ -39,7 +40,9 @@ void loadSystem(TMatrix<double>& a_b)
     clrscr();
     std::cout << "Введите имя файла:" << std::endl;
     std::string str;
-    std::cin >> str;
+    platform::readName(std::cin, str, [] {
+        std::cout << "Введите имя файла или нажмите Ctrl-D, чтобы вернуться в меню" << std::endl;
+    });
     platform::TextInFile in_file(str);
     if (!in_file.fail()) {
         {

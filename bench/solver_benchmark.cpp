@@ -5,7 +5,8 @@
 //
 // First the cost of the accessors in the solver's inner loop (four rows by
 // one pivot row, in cache) against the same loop over raw rows, and the
-// in-cache floor of the exact update a = a - b*c. Then, for each size n, on a
+// in-cache floor of the exact update a = a - b*c (on x86-64 also on the x87's
+// type and on the software type by name, with their ratio). Then, for each size n, on a
 // random system: the literal schedule on one thread, the fast schedule on one
 // thread and on every thread that OpenMP offers (OMP_NUM_THREADS, else all
 // hardware threads), each in ns per update (n^3/3 updates), the fast ones
@@ -36,11 +37,13 @@ namespace {
 // cache.
 constexpr int kRow = 256;
 
-// The exact update over two rows that stay in cache: row a by row b.
+// The exact update over two rows that stay in cache: row a by row b, in the
+// working precision (or in the given type).
+template <class Extended = extended>
 __attribute__((noinline)) void updateRowByRow(double* a, const double* b, double c)
 {
     for (int j = 0; j < kRow; j++)
-        a[j] = static_cast<double>(static_cast<extended>(a[j]) - static_cast<extended>(b[j]) * c);
+        a[j] = static_cast<double>(static_cast<Extended>(a[j]) - static_cast<Extended>(b[j]) * c);
 }
 
 // The solver's inner loop (four rows by one pivot row), through the
@@ -99,6 +102,9 @@ struct FourRowsInCache {
 
 const char* const kRawRows = "inner_loop/raw_rows";
 const char* const kFloor = "exact_update_in_cache";
+// The same on the x87's type and on the software type, side by side.
+const char* const kFloorX87 = "exact_update_in_cache/x87";
+const char* const kFloorSoftware = "exact_update_in_cache/software_type";
 
 // One pass of the inner loop per iteration, in ns per update; against the
 // raw rows unless it is them.
@@ -119,7 +125,8 @@ void benchmarkInnerLoop(benchmark::State& state, const char* name, Pass pass)
         setRatio(state, "times_raw_rows", ns, referenceFigure(kRawRows));
 }
 
-void benchmarkFloor(benchmark::State& state)
+template <class Extended = extended>
+void benchmarkFloor(benchmark::State& state, const char* name)
 {
     std::vector<double> a(kRow), b(kRow);
     for (int j = 0; j < kRow; j++) {
@@ -128,12 +135,13 @@ void benchmarkFloor(benchmark::State& state)
     }
     LoopClock clock;
     for (auto _ : state) {
-        updateRowByRow(a.data(), b.data(), 1e-17);
+        updateRowByRow<Extended>(a.data(), b.data(), 1e-17);
         benchmark::ClobberMemory();
     }
     const double ns = clock.nsPerItem(state, kRow);
     state.counters["ns_per_update"] = ns;
-    recordReference(kFloor, ns);
+    recordReference(name, ns);
+    setRatio(state, "times_x87", ns, referenceFigure(kFloorX87));
 }
 
 void makeSystem(int n, TMatrix<double>& a, TMatrix<double>& b)
@@ -268,7 +276,15 @@ void registerBenchmarks(const Options& options)
     });
     registerInnerLoop("inner_loop/accessors_known_in_range", [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
     registerInnerLoop("inner_loop/accessors_every_test", [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
-    benchmark::RegisterBenchmark(kFloor, benchmarkFloor)->UseRealTime()->ComputeStatistics("min", fastest);
+#ifdef GAUSSCO1_HAS_X87_EXTENDED
+    benchmark::RegisterBenchmark(kFloorX87, benchmarkFloor<HardwareExtended>, kFloorX87)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark(kFloorSoftware, benchmarkFloor<SoftExtended>, kFloorSoftware)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+#endif
+    benchmark::RegisterBenchmark(kFloor, benchmarkFloor<>, kFloor)->UseRealTime()->ComputeStatistics("min", fastest);
 
     const int all_threads = omp_get_max_threads();
     for (int n : options.sizes) {

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/extended_precision.h"
 #include "matrix/number_reading.h"
 #include "matrix/number_text.h"
 
@@ -68,11 +69,14 @@ bool readsWhole(const std::string& text, double& back)
     return extractNumber(in, back) && in.eof() && !in.fail();
 }
 
-long double unitOfLastDigit(const std::string& text, int precision)
+// 10^(exponent - precision), in extended: below double's range for the
+// smallest values.
+extended unitOfLastDigit(const std::string& text, int precision)
 {
     const std::size_t e = text.find('e');
     const int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
-    return std::pow(10.0L, exponent - precision);
+    const int k = exponent - precision;
+    return k >= 0 ? number_text_detail::powerOfTen(k) : 1 / number_text_detail::powerOfTen(-k);
 }
 
 // The decimal exponent of a finite nonzero double, from its exact expansion.
@@ -102,10 +106,10 @@ void checkReadBack(double value, const std::string& text)
             fail("zero reads back as another value", value, text);
         return;
     }
-    const long double units = roundsBeyondTheLastDigit(value, text) ? 1.0L : 0.5L;
-    const long double error = std::fabs(static_cast<long double>(back) - value);
-    const long double reader_rounding = std::fabs(static_cast<long double>(std::nextafter(back, 0.0)) - back);
-    const long double bound = units * unitOfLastDigit(text, kPrecision) * (1 + 1e-9L) + reader_rounding;
+    const extended units = roundsBeyondTheLastDigit(value, text) ? 1.0 : 0.5;
+    const extended error = extendedFabs(static_cast<extended>(back) - value);
+    const extended reader_rounding = extendedFabs(static_cast<extended>(std::nextafter(back, 0.0)) - back);
+    const extended bound = units * unitOfLastDigit(text, kPrecision) * (extended(1) + 1e-9) + reader_rounding;
     if (!(error <= bound))
         fail("the text reads back outside its printed precision", value, text);
 }

@@ -156,16 +156,13 @@ class DigitSource {
 public:
     explicit DigitSource(extended m)
     {
-        // The x86 80-bit layout: the significand with its explicit leading
-        // bit, then sign and biased exponent.
-        unsigned char bytes[sizeof(extended)];
-        std::memcpy(bytes, &m, sizeof bytes);
-        std::uint16_t sign_exponent;
-        std::memcpy(&significand_, bytes, sizeof significand_);
-        std::memcpy(&sign_exponent, bytes + sizeof significand_, sizeof sign_exponent);
+        // The 64-bit significand with its explicit leading bit, and the
+        // biased exponent.
+        const ExtendedBits bits = extendedBits(m);
+        significand_ = bits.significand;
         // 1 <= m < 10 puts the shift between 60 and 63; it only falls from
         // there, and m stays below 10, so it never leaves that range.
-        shift_ = 16383 + 63 - (sign_exponent & 0x7FFF);
+        shift_ = 16383 + 63 - (bits.sign_exponent & 0x7FFF);
     }
 
     char next()

@@ -26,8 +26,9 @@ class ConsoleParts;
 // - keeps a terminal on standard input in key mode for the whole run, so that
 //   keys typed while the program works are not echoed, restores its modes on
 //   every way out, and draws the screen again when the program goes on after
-//   Ctrl-Z;
-// - reads ESCDELAY for the escape wait of the keyboard.
+//   Ctrl-Z or its window changes size, while it waits for input;
+// - reads ESCDELAY for the escape wait of the keyboard and the line editor,
+//   and TERM: a dumb terminal gets no clearing (nor drawing again).
 // On Windows (console_windows.cpp) the same with the console's own means:
 // keys from its input events, the name line from its line input, its modes
 // put back at the end and on Ctrl-C.
@@ -62,7 +63,7 @@ private:
 };
 
 // Clears the screen and puts the cursor in the top left corner; writes
-// nothing at all when standard output is no terminal.
+// nothing at all when standard output is no terminal or a dumb one.
 void clrscr();
 
 // Reads one key without echo and without Enter (see KeyDecoder for the codes),

@@ -26,9 +26,10 @@ class TerminalConsole : public ConsoleParts {
 public:
     TerminalConsole()
         : terminal_(STDIN_FILENO), screenIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-          screen_(STDOUT_FILENO, screenOutputOptions()), input_(STDIN_FILENO),
-          typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr), lines_(typed_),
-          keyboard_(input_, escapeWaitMs(std::getenv("ESCDELAY")))
+          screenTakesCursorSequences_(takesCursorSequences(std::getenv("TERM"))),
+          escapeWaitMs_(escapeWaitMs(std::getenv("ESCDELAY"))), screen_(STDOUT_FILENO, screenOutputOptions()),
+          input_(STDIN_FILENO), typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr, escapeWaitMs_),
+          lines_(typed_), keyboard_(input_, escapeWaitMs_)
     {
         if (!terminal_.isTerminal() || !input_.isTerminal())
             return;
@@ -50,13 +51,17 @@ public:
     {
         if (!screenIsTerminal_)
             return;
-        std::cout << kClearScreen << std::flush;
+        if (screenTakesCursorSequences_)
+            std::cout << kClearScreen << std::flush;
         record_.clear();
     }
 
 private:
     void redraw()
     {
+        // A dumb terminal keeps what it shows as a transcript: no screen to draw.
+        if (!screenTakesCursorSequences_)
+            return;
         const std::string screen = kClearScreen + record_.bytes();
         writeAll(STDOUT_FILENO, screen.data(), screen.size());
         typed_.redraw();
@@ -64,6 +69,8 @@ private:
 
     TerminalGuard terminal_;
     bool screenIsTerminal_;
+    bool screenTakesCursorSequences_;
+    int escapeWaitMs_;
     ScreenRecord record_;
     FdOutputBuf screen_;
     ByteSource input_;
@@ -78,7 +85,7 @@ std::unique_ptr<ConsoleParts> makeConsoleParts() { return std::make_unique<Termi
 
 void clearScreenAlone()
 {
-    if (::isatty(STDOUT_FILENO) == 1)
+    if (::isatty(STDOUT_FILENO) == 1 && takesCursorSequences(std::getenv("TERM")))
         std::cout << kClearScreen << std::flush;
 }
 

@@ -19,6 +19,9 @@ public:
     // The next whole line, through its '\n' (or what remains at the end of the
     // input) replaces `line`. False when the input is at its end.
     virtual bool takeLine(std::string& line) = 0;
+    // Whether the lines are typed at a terminal (and so read as a shell reads
+    // words, see readName).
+    virtual bool isTerminal() const { return false; }
 };
 
 // The bytes of one descriptor (fd 0 in the program, a pipe in tests), held in
@@ -36,7 +39,7 @@ public:
     ByteSource& operator=(const ByteSource&) = delete;
 
     int fd() const { return fd_; }
-    bool isTerminal() const { return terminal_; }
+    bool isTerminal() const override { return terminal_; }
 
     bool takeLine(std::string& line) override;
     // The next byte (0..255), waiting for it; -1 at the end of the input.
@@ -72,6 +75,8 @@ private:
 class LineInputBuf : public std::streambuf {
 public:
     explicit LineInputBuf(LineSource& source);
+
+    bool typedAtTerminal() const { return source_.isTerminal(); }
 
 protected:
     int_type underflow() override;

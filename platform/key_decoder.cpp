@@ -14,8 +14,8 @@ struct PcCodes {
 
 constexpr PcCodes kUp{scan::up, 0, 141, 152};
 constexpr PcCodes kDown{scan::down, 0, 145, 160};
-constexpr PcCodes kLeft{scan::left, 0, 115, 155};
-constexpr PcCodes kRight{scan::right, 0, 116, 157};
+constexpr PcCodes kLeft{scan::left, 0, scan::ctrlLeft, 155};
+constexpr PcCodes kRight{scan::right, 0, scan::ctrlRight, 157};
 constexpr PcCodes kHome{scan::home, 0, 119, 151};
 constexpr PcCodes kEnd{scan::end, 0, 117, 159};
 constexpr PcCodes kPageUp{scan::pageUp, 0, 132, 153};

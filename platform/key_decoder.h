@@ -12,6 +12,8 @@ namespace scan {
 constexpr int up = 72, down = 80, left = 75, right = 77;
 constexpr int home = 71, end = 79, pageUp = 73, pageDown = 81;
 constexpr int insert = 82, del = 83, center = 76, shiftTab = 15;
+constexpr int ctrlLeft = 115, ctrlRight = 116;
+constexpr int esc = 1;  // never follows a 0: Esc is the code 27
 constexpr int f1 = 59;  // F1..F10 are 59..68
 constexpr int f11 = 133, f12 = 134;
 constexpr int unknown = 0;  // a sequence that names no key known here

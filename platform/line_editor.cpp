@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include <histedit.h>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 // libedit's file-name completion, the function behind Tab in its readline
 // interface: exported, but declared in no installed header.
@@ -41,9 +45,30 @@ std::string bytesOf(const wchar_t* text, std::size_t size)
     return bytes;
 }
 
-// Keys bound beyond libedit's emacs defaults: the forms in which common
-// terminals send Home, End, Delete and Ctrl with the arrows, and the Ctrl-U,
-// Ctrl-W and Tab of a shell's command line.
+// Keys that edit the name. A key without a character reaches libedit only as
+// the sequence ESC '[' <its PC code> '~' of the keys below, made here from the
+// decoded key; every other such key (F-keys, PgUp/PgDn, Insert, Shift+Tab,
+// Alt chords) reaches it as nothing, so it neither inserts the rest of its
+// sequence nor opens one of libedit's own prompts. Esc alone erases the line,
+// as on the PC's line input.
+struct KeyCommand {
+    int code;  // after the 0, or scan::esc for Esc
+    const wchar_t* command;
+};
+
+const KeyCommand kKeyCommands[] = {
+    {scan::left, L"ed-prev-char"},       {scan::right, L"ed-next-char"},    {scan::up, L"ed-prev-history"},
+    {scan::down, L"ed-next-history"},    {scan::home, L"ed-move-to-beg"},   {scan::end, L"ed-move-to-end"},
+    {scan::del, L"ed-delete-next-char"}, {scan::ctrlLeft, L"ed-prev-word"}, {scan::ctrlRight, L"em-next-word"},
+    {scan::esc, L"em-kill-line"},
+};
+
+// The sequence that stands for the key with PC code `code`, as given to
+// libedit (bind: as its binding names it).
+std::wstring keySequence(int code, bool bind) { return (bind ? L"\\e[" : L"\x1b[") + std::to_wstring(code) + L"~"; }
+
+// Keys with a character bound beyond libedit's emacs defaults: the Ctrl-U,
+// Ctrl-W and Tab of a shell's command line, and Ctrl-D.
 struct Binding {
     const wchar_t* keys;
     const wchar_t* command;
@@ -67,17 +92,6 @@ unsigned char endOrDelete(EditLine* el, int)
 }
 
 const Binding kBindings[] = {
-    {L"\\e[1~", L"ed-move-to-beg"},
-    {L"\\e[7~", L"ed-move-to-beg"},
-    {L"\\e[H", L"ed-move-to-beg"},
-    {L"\\eOH", L"ed-move-to-beg"},
-    {L"\\e[4~", L"ed-move-to-end"},
-    {L"\\e[8~", L"ed-move-to-end"},
-    {L"\\e[F", L"ed-move-to-end"},
-    {L"\\eOF", L"ed-move-to-end"},
-    {L"\\e[3~", L"ed-delete-next-char"},
-    {L"\\e[1;5D", L"ed-prev-word"},
-    {L"\\e[1;5C", L"em-next-word"},
     {L"^U", L"vi-kill-line-prev"},
     {L"^W", L"ed-delete-prev-word"},
     {L"^I", kComplete},
@@ -90,17 +104,18 @@ const wchar_t* noPrompt(EditLine*) { return L""; }
 }  // namespace
 
 struct LineEditor::Parts {
-    explicit Parts(ByteSource& s) : source(s) {}
+    Parts(ByteSource& s, int escape_wait_ms) : source(s), keys(s, escape_wait_ms) {}
 
     ByteSource& source;
+    Keyboard keys;  // its own decoder: the menu's has nothing pending here
     EditLine* el = nullptr;
     HistoryW* history = nullptr;
     std::FILE* errors = nullptr;  // libedit's complaints (an unknown TERM) go nowhere
     std::wstring decoded;         // characters decoded but not yet handed over
     bool reading = false;
 
-    // libedit's source of characters: the bytes of the shared source, decoded
-    // by the locale's character set.
+    // libedit's source of characters: the keys of the shared source, a key
+    // with a character decoded by the locale's character set.
     static int readChar(EditLine* el, wchar_t* c)
     {
         void* data = nullptr;
@@ -110,25 +125,40 @@ struct LineEditor::Parts {
 
     int nextChar(wchar_t& c)
     {
-        if (decoded.empty() && !decode())
-            return 0;
+        while (decoded.empty()) {
+            if (!decode())
+                return 0;
+        }
         c = decoded.front();
         decoded.erase(0, 1);
         return 1;
     }
 
+    // One key or one character into `decoded` (which a key bound to nothing
+    // leaves empty); false at the end of the input.
     bool decode()
     {
-        std::string bytes;
+        std::string bytes;  // of a character not yet whole
         std::mbstate_t state{};
         for (;;) {
-            const int b = source.takeByte();
-            if (b < 0) {
-                for (char byte : bytes)
-                    decoded += escaped(static_cast<unsigned char>(byte));
+            // The end of the input, which the keyboard would give as Esc.
+            const int next = source.takeByte();
+            if (next < 0) {
+                escapeAll(bytes);
                 return !decoded.empty();
             }
-            const char byte = static_cast<char>(b);
+            source.putBack();
+            const int code = keys.getch();
+            if (code == 0 || code == kEscKey) {
+                escapeAll(bytes);
+                const int key = code == 0 ? keys.getch() : scan::esc;
+                for (const KeyCommand& k : kKeyCommands) {
+                    if (k.code == key)
+                        decoded += keySequence(key, false);
+                }
+                return true;
+            }
+            const char byte = static_cast<char>(code);
             bytes += byte;
             wchar_t c = 0;
             const std::size_t n = std::mbrtowc(&c, &byte, 1, &state);
@@ -137,20 +167,28 @@ struct LineEditor::Parts {
             if (n == static_cast<std::size_t>(-1)) {
                 // Not a character: every byte of it, an ASCII one that broke
                 // it off being itself.
-                const bool last_ascii = b < 0x80;
-                for (std::size_t i = 0; i + (last_ascii ? 1 : 0) < bytes.size(); ++i)
-                    decoded += escaped(static_cast<unsigned char>(bytes[i]));
+                const bool last_ascii = code < 0x80;
                 if (last_ascii)
-                    decoded += static_cast<wchar_t>(b);
+                    bytes.pop_back();
+                escapeAll(bytes);
+                if (last_ascii)
+                    decoded += static_cast<wchar_t>(code);
             } else {
                 decoded += c;
             }
             return true;
         }
     }
+
+    void escapeAll(std::string& bytes)
+    {
+        for (char byte : bytes)
+            decoded += escaped(static_cast<unsigned char>(byte));
+        bytes.clear();
+    }
 };
 
-LineEditor::LineEditor(ByteSource& source) : parts_(std::make_unique<Parts>(source))
+LineEditor::LineEditor(ByteSource& source, int escape_wait_ms) : parts_(std::make_unique<Parts>(source, escape_wait_ms))
 {
     Parts& p = *parts_;
     p.errors = std::fopen("/dev/null", "w");
@@ -169,6 +207,8 @@ LineEditor::LineEditor(ByteSource& source) : parts_(std::make_unique<Parts>(sour
     el_wset(p.el, EL_ADDFN, kEndOrDelete, L"End of input or delete", endOrDelete);
     for (const Binding& b : kBindings)
         el_wset(p.el, EL_BIND, b.keys, b.command, nullptr);
+    for (const KeyCommand& k : kKeyCommands)
+        el_wset(p.el, EL_BIND, keySequence(k.code, true).c_str(), k.command, nullptr);
 }
 
 LineEditor::~LineEditor()
@@ -206,8 +246,10 @@ bool LineEditor::readLine(std::string& line)
 
 void LineEditor::redraw()
 {
-    if (parts_->reading)
-        el_set(parts_->el, EL_REFRESH);
+    if (!parts_->reading)
+        return;
+    el_resize(parts_->el);  // the window may have changed its size
+    el_set(parts_->el, EL_REFRESH);
 }
 
 }  // namespace platform

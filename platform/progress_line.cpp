@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/cp866.h"
 #include "platform/output_buffer.h"
+#include "platform/terminal_type.h"
 
 namespace platform {
 
@@ -29,7 +31,8 @@ void writeToStandardError(const std::string& bytes) { writeAll(STDERR_FILENO, by
 ProgressLine::ProgressLine(std::string label, std::function<double()> done)
     : label_(std::move(label)), done_(std::move(done))
 {
-    if (!::isatty(2))
+    // A dumb terminal cannot take the line back.
+    if (!::isatty(2) || !takesCursorSequences(std::getenv("TERM")))
         return;
     label_ = inScreenCharset(label_);
     ticker_ = std::thread([this] { run(); });

@@ -15,8 +15,8 @@ namespace platform {
 // second, redraws it a few times a second and erases it when the object goes.
 // The share of the work done (0 to 1) comes from `done`, which is called from
 // the drawing thread: the work itself only keeps a counter that it can read.
-// Nothing at all happens when standard error is not a terminal, and nothing
-// is ever written to standard output.
+// Nothing at all happens when standard error is not a terminal or is a dumb
+// one (TERM=dumb), and nothing is ever written to standard output.
 //
 // The line is drawn from column 0 and the cursor is put back there, so a
 // screen line written meanwhile to the same terminal simply covers it.

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,6 +78,16 @@ void onSignal(int sig)
     errno = saved_errno;
 }
 
+void onResize(int)
+{
+    const int saved_errno = errno;
+    if (g_resumeWrite >= 0) {
+        const ssize_t ignored = write(g_resumeWrite, "w", 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
 }  // namespace
 
 TerminalGuard::TerminalGuard(int fd) : fd_(fd)
@@ -96,6 +107,11 @@ TerminalGuard::TerminalGuard(int fd) : fd_(fd)
     g_saved = 1;
     for (int i = 0; i < 5; ++i)
         installHandler(kHandled[i], &previous_[i]);
+    struct sigaction resize {};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, &previousResize_);
 }
 
 TerminalGuard::~TerminalGuard()
@@ -107,6 +123,7 @@ TerminalGuard::~TerminalGuard()
         tcsetattr(fd_, TCSANOW, &g_found);
     for (int i = 0; i < 5; ++i)
         sigaction(kHandled[i], &previous_[i], nullptr);
+    sigaction(SIGWINCH, &previousResize_, nullptr);
     g_saved = 0;
     g_resumeWrite = -1;
     if (resumeRead_ >= 0) {

@@ -8,6 +8,8 @@
 
 #include <termios.h>
 
+#include "platform/terminal_type.h"
+
 namespace platform {
 
 // One at a time. On a descriptor that is no terminal it does nothing at all.
@@ -17,7 +19,8 @@ namespace platform {
 // and are raised again with their default action, so the process still ends
 // by that signal. SIGTSTP does the same before the process stops; when it goes
 // on, the modes of the moment it stopped come back and resumeFd() becomes
-// readable, so that whoever waits for input can draw the screen again.
+// readable, so that whoever waits for input can draw the screen again; so it
+// does after SIGWINCH (the window has changed its size).
 class TerminalGuard {
 public:
     explicit TerminalGuard(int fd);
@@ -34,8 +37,8 @@ public:
     void leaveKeyMode();  // back to the modes as found
 
     // Readable (one byte per resume) after the process has been stopped and
-    // continued; -1 on no terminal. takeResumes() empties it and says whether
-    // there was a resume.
+    // continued, or its window resized; -1 on no terminal. takeResumes()
+    // empties it and says whether there was a resume or resize.
     int resumeFd() const { return resumeRead_; }
     bool takeResumes();
 
@@ -67,6 +70,7 @@ private:
     int resumeRead_ = -1;
     int resumeWrite_ = -1;
     struct sigaction previous_[5]{};
+    struct sigaction previousResize_ {};
 };
 
 }  // namespace platform

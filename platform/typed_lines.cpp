@@ -2,8 +2,8 @@
 
 namespace platform {
 
-TypedLines::TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record)
-    : source_(source), terminal_(terminal), record_(record)
+TypedLines::TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record, int escape_wait_ms)
+    : source_(source), terminal_(terminal), record_(record), escapeWaitMs_(escape_wait_ms)
 {
 }
 
@@ -15,7 +15,7 @@ bool TypedLines::takeLine(std::string& line)
     if (!record_)
         return source_.takeLine(line);
     if (!editor_)
-        editor_ = std::make_unique<LineEditor>(source_);
+        editor_ = std::make_unique<LineEditor>(source_, escapeWaitMs_);
     if (!editor_->readLine(line))
         return false;
     record_->append(line.data(), line.size());

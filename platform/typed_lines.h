@@ -17,10 +17,12 @@ namespace platform {
 class TypedLines : public LineSource {
 public:
     // record: where a finished line typed with the editor goes, as it is
-    // shown (null: the screen is no terminal, and no editor is used).
-    TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record);
+    // shown (null: the screen is no terminal, and no editor is used);
+    // escape_wait_ms: the editor's wait after ESC (see Keyboard).
+    TypedLines(ByteSource& source, TerminalGuard& terminal, ScreenRecord* record, int escape_wait_ms);
 
     bool takeLine(std::string& line) override;
+    bool isTerminal() const override { return source_.isTerminal(); }
     // The line being typed, after the screen has been drawn again.
     void redraw();
 
@@ -28,6 +30,7 @@ private:
     ByteSource& source_;
     TerminalGuard& terminal_;
     ScreenRecord* record_;
+    int escapeWaitMs_;
     std::unique_ptr<LineEditor> editor_;  // made at the first line typed
 };
 

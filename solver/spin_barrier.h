@@ -13,7 +13,19 @@
 #include <atomic>
 #include <thread>
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
+
+// The processor's hint that this is a spin loop.
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ __volatile__("yield");
+#endif
+}
 
 // Spins, then yields, until ready() is true.
 template <class Ready>
@@ -22,7 +34,7 @@ void spinUntil(Ready ready)
     constexpr int kSpinsBeforeYield = 4000;
     for (int spins = 0; !ready(); spins++) {
         if (spins < kSpinsBeforeYield)
-            _mm_pause();
+            spinPause();
         else
             std::this_thread::yield();
     }

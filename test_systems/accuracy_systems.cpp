@@ -12,7 +12,12 @@
 
 namespace {
 
+// IEEE binary128: GCC's name for it on x86-64, the standard one elsewhere.
+#if defined(__x86_64__)
 using quad = __float128;
+#else
+using quad = _Float128;
+#endif
 
 quad absolute(quad v) { return v < 0 ? -v : v; }
 

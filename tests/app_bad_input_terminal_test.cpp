@@ -1,9 +1,9 @@
 // The end of input typed at the name prompt (Ctrl-D on an empty line), on a
 // real pseudo-terminal (a tmux pane, see tmux_pane.h), since only a terminal
 // goes on giving keys after its input has ended once. The name read is empty,
-// so the failure line shows "", and standard input stays at its end for the
-// rest of the run: every later load shows that line at once, without waiting
-// for a name. Keys are still read, and the system loaded before is kept.
+// so the failure line shows "", and the end holds for that name only: the
+// next load asks for a name again. Keys are still read, and the system loaded
+// before is kept.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,10 +29,9 @@ testing::AssertionResult waitingWith(TmuxPane& pane, const Screen& lines)
     return testing::AssertionSuccess();
 }
 
-TEST(EndOfInputAtNamePrompt, FailureLineShowsEmptyNameNowAndAtOnceLater)
+TEST(EndOfInputAtNamePrompt, FailureLineShowsEmptyNameAndTheNextLoadAsksAgain)
 {
-    if (!tmux_pane::haveTmux())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
     TempDir dir;
     dir.write("data.txt", "2\n2 1 3\n1 3 5\n");
     TmuxPane pane(tmux_pane::quoted(GAUSSCO1_PROGRAM), dir.path());
@@ -59,9 +58,12 @@ TEST(EndOfInputAtNamePrompt, FailureLineShowsEmptyNameNowAndAtOnceLater)
     pane.keys("Space");
     ASSERT_TRUE(waitingWith(pane, menu));
 
-    // No name is waited for any more.
+    // A name is asked for again; one that cannot be opened keeps the system.
     pane.keys("1");
-    ASSERT_TRUE(waitingWith(pane, failed));
+    ASSERT_TRUE(waitingWith(pane, prompt));
+    pane.type("none.txt");
+    pane.keys("Enter");
+    ASSERT_TRUE(waitingWith(pane, prompt + Screen{"none.txt"} + screenLines(screens::cannotOpen("none.txt"))));
     pane.keys("Space");
     ASSERT_TRUE(waitingWith(pane, menu));
 

@@ -109,8 +109,7 @@ class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!tmux_pane::haveTmux())
-            GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
         dir_.write("data.txt", kExample);
     }
 

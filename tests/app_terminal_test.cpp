@@ -64,8 +64,7 @@ class AppTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!tmux_pane::haveTmux())
-            GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
         dir_.write("data.txt", "2\n2 1 3\n1 3 5\n");
         pane_ = std::make_unique<TmuxPane>(tmux_pane::quoted(GAUSSCO1_PROGRAM), dir_.path());
     }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/extended_precision.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
 #include "tests/case_name.h"
@@ -226,18 +227,18 @@ TEST(SolverAccuracy, ScaledResidualOfRandomSystems)
             x = linearSolveGaussColLead(a, b);
             ASSERT_EQ(quiet.text(), "") << "n = " << n;
         }
-        long double residual = 0, norm_a = 0, norm_x = 0;
+        extended residual = 0, norm_a = 0, norm_x = 0;
         for (int i = 1; i <= n; i++) {
-            long double r = b[i], row = 0;
+            extended r = b[i], row = 0;
             for (int j = 1; j <= n; j++) {
-                r -= static_cast<long double>(a(i, j)) * x[j];
+                r -= static_cast<extended>(a(i, j)) * x[j];
                 row += std::fabs(a(i, j));
             }
-            residual = std::max(residual, std::fabs(r));
+            residual = std::max(residual, extendedFabs(r));
             norm_a = std::max(norm_a, row);
-            norm_x = std::max<long double>(norm_x, std::fabs(x[i]));
+            norm_x = std::max<extended>(norm_x, std::fabs(x[i]));
         }
-        EXPECT_LT(residual / (n * norm_a * norm_x * eps), 30.0L) << "n = " << n;
+        EXPECT_LT(residual / (n * norm_a * norm_x * eps), extended(30)) << "n = " << n;
     }
 }
 

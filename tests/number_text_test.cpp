@@ -1,4 +1,5 @@
 #include "matrix/number_text.h"
+#include "base/extended_precision.h"
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,10 @@ TEST(NumberText, ReadsBackWithinHalfAUnitOfTheLastDigit)
             const auto result = std::from_chars(t.data(), t.data() + t.size(), back);
             ASSERT_EQ(result.ec, std::errc{}) << t;
             ASSERT_EQ(result.ptr, t.data() + t.size()) << t;
-            const long double units = roundsBeyondTheLastDigit(value, t) ? 1.0L : 0.5L;
-            const long double error = std::fabs(static_cast<long double>(back) - value);
-            const long double bound =
-                units * unitOfLastDigit(t, 6) * (1 + 1e-9L) + std::fabs(std::nextafter(back, 0.0) - back);
+            const extended units = roundsBeyondTheLastDigit(value, t) ? 1.0 : 0.5;
+            const extended error = extendedFabs(static_cast<extended>(back) - value);
+            const extended bound =
+                units * unitOfLastDigit(t, 6) * (extended(1) + 1e-9) + std::fabs(std::nextafter(back, 0.0) - back);
             ASSERT_LE(error, bound) << std::hexfloat << value << " -> " << t;
             ++checked;
         }

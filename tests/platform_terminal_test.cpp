@@ -39,8 +39,7 @@ class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!tmux_pane::haveTmux())
-            GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
     }
 };
 
