@@ -45,8 +45,10 @@ AccuracyFigures accuracyFigures(const DenseSystem& system, LuFactors& factors, c
     if (!allFinite(x) || figures.zero_pivot != 0 || !std::isfinite(figures.condition))
         figures.forward_error = infinity;
     else {
+        // At kappa * omega >= 1 the first-order bound says nothing: a
+        // relative error of 1 is no digit right.
         const double bound = figures.condition * figures.backward_error;
-        figures.forward_error = std::isnan(bound) ? infinity : std::fmax(bound, kUnitRoundoff);
+        figures.forward_error = !(bound < 1.0) ? infinity : std::fmax(bound, kUnitRoundoff);
     }
     figures.correct_digits = std::fmax(0.0, -std::log10(figures.forward_error));
     return figures;

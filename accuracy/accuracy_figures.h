@@ -25,7 +25,8 @@ struct AccuracyFigures {
     int zero_pivot = 0;                 // column of an exactly zero pivot, or 0
     // kappa_1 * backward error, at least eps: the first-order bound
     // ||dx||/||x|| <~ kappa(A) * omega, since a componentwise backward error
-    // omega bounds the normwise one. Inf when x is not finite or A singular.
+    // omega bounds the normwise one. Inf when x is not finite, A singular,
+    // or kappa_1 * omega is 1 or more (no bound at all).
     double forward_error = 0.0;
     double correct_digits = 0.0;  // -log10(forward_error), at least 0
 

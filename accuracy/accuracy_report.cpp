@@ -56,6 +56,10 @@ void writeAccuracyReport(std::ostream& out, const AccuracyFigures& figures, cons
     line(out, "прямая погрешность (оценка)", scientific(figures.forward_error));
     line(out, "верных значащих цифр (оценка)", number(figures.correct_digits, std::chars_format::fixed, 1));
     if (refinement != nullptr) {
+        const double bound = refinedErrorBound(*refinement, figures.condition, figures.n);
+        line(out, "прямая погрешность после уточнения (граница)", scientific(bound));
+        line(out, "верных значащих цифр после уточнения (граница)",
+             number(std::fmax(0.0, -std::log10(bound)), std::chars_format::fixed, 1));
         line(out, "уточнение, начальное приближение",
              refinement->started_from_lapack ? "решение LAPACK" : "решение программы");
         writeCorrections(out, "уточнение, шаг ", refinement->corrections);
@@ -63,6 +67,8 @@ void writeAccuracyReport(std::ostream& out, const AccuracyFigures& figures, cons
     }
     if (figures.singular())
         writeSingularWarning(out, figures);
-    if (figures.residualTooLarge())
+    if (std::isnan(figures.scaled_residual))
+        line(out, "Предупреждение: масштабированная невязка не является числом", "nan");
+    else if (figures.residualTooLarge())
         line(out, "Предупреждение: масштабированная невязка больше 30", scientific(figures.scaled_residual));
 }

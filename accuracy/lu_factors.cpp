@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accuracy/lapack_threads.h"
+
 namespace {
 
 // Each thread sums a band of columns, every column in row order.
@@ -32,6 +34,7 @@ LuFactors::LuFactors(const DenseSystem& system)
 {
     // The _work entry points pass the data to LAPACK as it is; the plain ones
     // would first scan it for NaNs and refuse them.
+    const SerialLapack serial;
     lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu.data(), n, pivots.data());
     zero_pivot = info > 0 ? static_cast<int>(info) : 0;
 }
@@ -43,6 +46,7 @@ double LuFactors::reciprocalCondition()
         if (zero_pivot == 0) {
             std::vector<double> work(4 * static_cast<std::size_t>(n));
             std::vector<lapack_int> iwork(static_cast<std::size_t>(n));
+            const SerialLapack serial;
             LAPACKE_dgecon_work(LAPACK_COL_MAJOR, '1', n, lu.data(), n, norm_one, &rcond, work.data(), iwork.data());
         }
         condition_known = true;
@@ -52,5 +56,6 @@ double LuFactors::reciprocalCondition()
 
 void LuFactors::solveInPlace(std::vector<double>& v) const
 {
+    const SerialLapack serial;
     LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, pivots.data(), v.data(), n);
 }

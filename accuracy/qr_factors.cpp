@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "accuracy/lapack_threads.h"
+
 namespace {
 
 // The workspace that a _work call asks for when given lwork = -1.
@@ -11,6 +13,7 @@ lapack_int optimalWork(double query) { return std::max<lapack_int>(1, static_cas
 
 QrFactors::QrFactors(const DenseSystem& system) : n(system.n), qr(columnMajor(system)), tau(static_cast<std::size_t>(n))
 {
+    const SerialLapack serial;
     double query = 0.0;
     LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, n, n, qr.data(), n, tau.data(), &query, -1);
     std::vector<double> work(static_cast<std::size_t>(optimalWork(query)));
@@ -23,6 +26,7 @@ QrFactors::QrFactors(const DenseSystem& system) : n(system.n), qr(columnMajor(sy
 
 void QrFactors::solveInPlace(std::vector<double>& v) const
 {
+    const SerialLapack serial;
     double query = 0.0;
     LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', 'T', n, 1, n, qr.data(), n, tau.data(), v.data(), n, &query, -1);
     std::vector<double> work(static_cast<std::size_t>(optimalWork(query)));

@@ -1,6 +1,8 @@
 #include "accuracy/refinement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "accuracy/accuracy_figures.h"
@@ -21,6 +23,14 @@ struct Iterate {
         const double x_norm = maxNorm(x);
         return x_norm > 0.0 ? size / x_norm : size;
     }
+
+    std::vector<double> corrected() const
+    {
+        std::vector<double> sum = x;
+        for (std::size_t i = 0; i < sum.size(); i++)
+            sum[i] += d[i];
+        return sum;
+    }
 };
 
 template <class Factors>
@@ -35,50 +45,103 @@ Iterate withCorrection(const DenseSystem& system, const Factors& factors, std::v
     return iterate;
 }
 
-// The better start of given and the factors' own solution, by the size of
-// their corrections; own_chosen says which.
 template <class Factors>
-Iterate betterStart(const DenseSystem& system, const Factors& factors, const std::vector<double>& given,
-                    bool& own_chosen)
+std::vector<double> ownSolution(const DenseSystem& system, const Factors& factors)
 {
-    Iterate start = withCorrection(system, factors, given);
-    std::vector<double> own_x = system.b;
-    factors.solveInPlace(own_x);
-    Iterate own = withCorrection(system, factors, std::move(own_x));
-    own_chosen = own.size < start.size;
-    return own_chosen ? std::move(own) : std::move(start);
+    std::vector<double> x = system.b;
+    factors.solveInPlace(x);
+    return x;
 }
 
-// r = b - A*x, A*d = r, x = x + d from current on, each correction's
-// relative size appended to corrections; returns the iterate with the
-// smallest correction, current itself when none is smaller.
+// The first of the candidates with the smallest correction; chosen is its
+// index.
 template <class Factors>
-Iterate refineFrom(const DenseSystem& system, const Factors& factors, Iterate current, std::vector<double>& corrections)
+Iterate bestStart(const DenseSystem& system, const Factors& factors,
+                  std::initializer_list<std::vector<double>> candidates, int& chosen)
 {
-    Iterate best = current;
-    corrections.push_back(current.relative());
-    while (static_cast<int>(corrections.size()) < kMaxRefinementSteps && current.size > 0.0) {
-        std::vector<double> x = current.x;
-        for (std::size_t i = 0; i < x.size(); i++)
-            x[i] += current.d[i];
-        Iterate next = withCorrection(system, factors, std::move(x));
-        corrections.push_back(next.relative());
-        if (next.size < best.size)
-            best = next;
-        // Stopped shrinking; or the correction just applied was below the
-        // last bit of ||x||, and later ones only move far smaller elements.
-        if (!(next.size <= current.size / 2) || current.size <= kUnitRoundoff * maxNorm(current.x))
-            break;
-        current = std::move(next);
+    Iterate best;
+    int index = 0;
+    chosen = -1;
+    for (const std::vector<double>& x : candidates) {
+        Iterate candidate = withCorrection(system, factors, x);
+        if (chosen < 0 || candidate.relative() < best.relative()) {
+            best = std::move(candidate);
+            chosen = index;
+        }
+        index++;
     }
     return best;
 }
 
-// Refinement on LU's factors reached the last bits: its best correction is a
-// few ulps of x, and its residual is one LAPACK's tests accept.
-bool converged(const Iterate& best)
+// Sets to 0 each element of x = x_before + d that lies below the last bit
+// of ||x||_inf and is no larger than the correction d that made it: what is
+// left there is d's own error around 0, which further steps only shrink by
+// kappa * eps each. Whether any was set.
+bool noiseAsZero(std::vector<double>& x, const std::vector<double>& d)
 {
-    return best.relative() <= kConvergedCorrection && best.scaled_residual <= kScaledResidualLimit;
+    const double last_bit = kUnitRoundoff * maxNorm(x);
+    bool any = false;
+    for (std::size_t i = 0; i < x.size(); i++)
+        if (x[i] != 0.0 && std::fabs(x[i]) <= last_bit && std::fabs(x[i]) <= std::fabs(d[i])) {
+            x[i] = 0.0;
+            any = true;
+        }
+    return any;
+}
+
+// Where refinement on one factorisation ended.
+struct Answer {
+    std::vector<double> x;
+    Iterate measured;  // the best-ranked iterate; x is it, or it corrected
+    bool steady = false;
+};
+
+// The rule of refinement.h from start on, each correction's relative size
+// appended to corrections.
+template <class Factors>
+Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate start, std::vector<double>& corrections)
+{
+    corrections.push_back(start.relative());
+    Iterate current = start;
+    Iterate best = std::move(start);
+    bool halving = true;  // every correction so far at most half the one before
+    while (current.size > 0.0 && current.relative() > kUnitRoundoff
+           && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
+        Iterate next = withCorrection(system, factors, current.corrected());
+        corrections.push_back(next.relative());
+        halving = next.relative() <= current.relative() / 2;
+        if (next.relative() < best.relative())
+            best = next;
+        if (!halving)
+            break;
+        current = std::move(next);
+    }
+    Answer answer;
+    // While every step halved, the best is the last measured.
+    answer.steady = halving && std::isfinite(best.size);
+    answer.x = answer.steady ? best.corrected() : best.x;
+    // The answer with its noise around 0 set to 0 (noiseAsZero) is one more
+    // candidate, taken where strictly better by the measure (an exact
+    // answer's correction is 0), its own correction applied; so again while
+    // that finds noise and gains.
+    while (answer.steady && best.size > 0.0 && static_cast<int>(corrections.size()) < kMaxRefinementSteps) {
+        std::vector<double> zeroed = answer.x;
+        if (!noiseAsZero(zeroed, best.d))
+            break;
+        Iterate candidate = withCorrection(system, factors, std::move(zeroed));
+        if (!(candidate.relative() < best.relative()))
+            break;
+        corrections.push_back(candidate.relative());
+        answer.x = candidate.corrected();
+        best = std::move(candidate);
+    }
+    answer.measured = std::move(best);
+    return answer;
+}
+
+bool converged(const Iterate& measured)
+{
+    return measured.relative() <= kConvergedCorrection && measured.scaled_residual <= kScaledResidualLimit;
 }
 
 }  // namespace
@@ -90,24 +153,43 @@ Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, c
     if (factors.zeroPivot() != 0)
         return result;
 
-    Iterate start = betterStart(system, factors, program_x, result.started_from_lapack);
+    int chosen = 0;
+    Iterate start = bestStart(system, factors, {program_x, ownSolution(system, factors)}, chosen);
+    result.started_from_lapack = chosen == 1;
     if (!std::isfinite(start.size))
         return result;
-    const Iterate best = refineFrom(system, factors, std::move(start), result.corrections);
-    result.x = best.x;
-    if (converged(best))
+    const Answer lu = refineFrom(system, factors, std::move(start), result.corrections);
+    result.x = lu.x;
+    result.steady = lu.steady;
+    result.converged = converged(lu.measured);
+    if (result.converged)
         return result;
 
-    // LU's factors are too poor; QR's are backward stable. The QR iterates
-    // start from LU's best, and are ranked by QR's corrections, LU's best
-    // among them.
+    // LU's factors are too poor; QR's are backward stable, and their measure
+    // decides from here on.
     const QrFactors qr(system);
     if (qr.singular())
         return result;
-    bool qr_own_start = false;
-    Iterate qr_start = betterStart(system, qr, best.x, qr_own_start);
+    Iterate qr_start = bestStart(system, qr, {program_x, lu.x, ownSolution(system, qr)}, chosen);
     if (!std::isfinite(qr_start.size))
         return result;
-    result.x = refineFrom(system, qr, std::move(qr_start), result.qr_corrections).x;
+    const Answer by_qr = refineFrom(system, qr, std::move(qr_start), result.qr_corrections);
+    result.x = by_qr.x;
+    result.steady = by_qr.steady;
+    result.converged = converged(by_qr.measured);
     return result;
+}
+
+double refinedErrorBound(const Refinement& refinement, double condition, int n)
+{
+    const std::vector<double>& steps =
+        refinement.qr_corrections.empty() ? refinement.corrections : refinement.qr_corrections;
+    if (!refinement.steady || steps.empty() || !(condition * n * kUnitRoundoff < 1.0))
+        return std::numeric_limits<double>::infinity();
+    double rate = 0.0;
+    for (std::size_t k = 1; k < steps.size(); k++)
+        if (steps[k - 1] > 0.0)
+            rate = std::max(rate, steps[k] / steps[k - 1]);
+    const double floor = std::max(10.0, std::sqrt(static_cast<double>(n))) * kUnitRoundoff;
+    return std::max(steps.back() / (1.0 - rate), floor);
 }

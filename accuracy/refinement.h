@@ -1,6 +1,7 @@
 // Iterative refinement with the residual in twice the working precision:
 // accurate to about the last bit of double whenever kappa * eps is well
-// below 1, and never worse than the iterate it starts from.
+// below 1, and never worse than the solution it is given by the measure it
+// ranks its iterates by (below).
 #ifndef GAUSSCO1_ACCURACY_REFINEMENT_H
 #define GAUSSCO1_ACCURACY_REFINEMENT_H
 
@@ -10,45 +11,80 @@
 #include "accuracy/lu_factors.h"
 
 struct Refinement {
-    // The iterate that the factors find most accurate: the one whose
-    // correction (LU)^-1 (b - A*x) is the smallest.
+    // The answer: the best-ranked iterate, with its correction applied when
+    // that correction is the last one computed and steady (below).
     std::vector<double> x;
     bool started_from_lapack = false;  // LAPACK's solution was the better start
     // ||d||_inf / ||x||_inf of each iterate's correction d, in order, the
-    // start's first; each but the last was applied to give the next iterate.
-    // Empty when there was nothing to refine.
+    // start's first. Empty when there was nothing to refine.
     std::vector<double> corrections;
     // The same on QR's factors, where refinement on LU's did not converge;
     // else empty.
     std::vector<double> qr_corrections;
+    // The answer's correction is a few ulps of it and its scaled residual is
+    // accepted (see kConvergedCorrection), on LU's factors or on QR's.
+    bool converged = false;
+    // The answer ends its sequence of corrections, each of which shrank by
+    // half or more, and its own correction was applied: the corrections then
+    // bound the error (refinedErrorBound).
+    bool steady = false;
 };
 
 // At most this many residuals and corrections are computed, on each of the
 // two factorisations.
 constexpr int kMaxRefinementSteps = 10;
 
-// Refinement on LU's factors has converged when its best correction is at
-// most this relative to ||x||, and its scaled residual is accepted.
+// Refinement has converged when the answer's correction is at most this
+// relative to ||x||, and its scaled residual is accepted.
 constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 
-// Starts from program_x, or from LAPACK's own solution with the same factors
-// where program_x is not finite or has the larger correction; then repeats
-// r = b - A*x (accurately), A*d = r, x = x + d until the correction stops
-// shrinking by half, a correction below eps * ||x||_inf has been applied, or
-// kMaxRefinementSteps corrections have been computed.
+// The rule. An iterate x is measured by the relative size ||d||_inf /
+// ||x||_inf of its correction d = A^-1 (b - A*x) (the residual accurate, the
+// solve on the factors in use), the figure the report prints for each step:
+// d estimates x's error. Of iterates equal by the measure, the earlier is
+// kept, so a later one replaces the start only where it is strictly better.
+//
+// On LU's factors: the start is program_x, or LAPACK's own solution where
+// that is strictly better (program_x not finite, say). From the start on,
+// x = x + d, each new iterate measured, until
+//   - a correction is exactly 0 (x is the exact answer),
+//   - a correction is at most eps (relative): below the last bit of x's
+//     largest element, it is applied and refinement ends there,
+//   - a correction did not shrink to half the one before it, or
+//   - kMaxRefinementSteps corrections have been computed.
+// The answer is the best-ranked iterate; where the corrections shrank by half
+// at every step up to it and it is the last one measured, its own correction
+// is applied too (it is the step refinement would take next, and smaller
+// than every step before it), so that no computed correction is thrown away.
+// Then one more candidate: that answer with each element set to 0 that is
+// no larger than the correction just applied to it and lies below
+// eps * ||x||_inf (what is left there is the correction's own error, which
+// later steps only shrink by kappa * eps); it is measured, taken where
+// strictly better, and its own correction applied; and so again while that
+// finds such elements and gains, within kMaxRefinementSteps. So an exactly
+// representable answer, zeros included, comes out exact.
 //
 // The iterates are ranked by their corrections, not by ||b - A*x||: on an
 // ill-conditioned A an iterate whose error lies along A's small singular
 // directions has the smaller residual and yet the larger error, while the
 // correction estimates the error itself.
 //
-// Where that has not converged (see kConvergedCorrection), the same again on
-// LAPACK's QR factors of A, from the best LU iterate or QR's own solution,
-// whichever QR's correction finds better: LU's factors of a matrix with
-// large growth can be too poor to converge on, QR's cannot.
+// Where that has not converged, the same again on LAPACK's QR factors of A
+// (LU's factors of a matrix with large growth can be too poor to converge
+// on, QR's cannot), and QR's measure decides: the start is the best of
+// program_x, LU's answer and QR's own solution, in that order, so the answer
+// is never worse than program_x by the measure of the factors that chose it.
 //
 // With an exactly zero pivot there is nothing to solve with, and program_x
 // comes back as it is.
 Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, const std::vector<double>& program_x);
+
+// The bound on ||x - x_exact||_inf / ||x||_inf that converged refinement
+// proves, as LAPACK's extra-precise refinement (dgerfsx) gives it: the last
+// correction over 1 - rho, rho the largest ratio of a correction to the one
+// before it, and at least max(10, sqrt(n)) * eps. Trusted only where the
+// corrections shrank steadily (Refinement::steady) and kappa_1 * n * eps < 1
+// (LAPACK's limit); infinite elsewhere.
+double refinedErrorBound(const Refinement& refinement, double condition, int n);
 
 #endif

@@ -1,7 +1,8 @@
 // What the command line calls: the system copied and factored once, then the
-// report's figures and refinement on the same factors; LAPACK and the
-// residuals on half the caller's OpenMP threads (lapack_threads.h), the
-// factorisation on as many as the caller says.
+// report's figures and refinement on the same factors; the copies and
+// residuals on half the caller's OpenMP threads (lapack_threads.h), the copy
+// for the factorisation on as many as the caller says, and LAPACK itself on
+// one.
 //
 //     SolutionAccuracy accuracy(a, b);             // dgetrf, once
 //     TMatrix<double> x = linearSolveGaussColLead(a, b);
@@ -22,8 +23,8 @@ class SolutionAccuracy {
 public:
     // a: the n x n coefficient matrix, b: the column of n elements. Neither
     // is changed or kept, so another thread may read them meanwhile (the
-    // solver). factor_threads: OpenMP threads for the copy and dgetrf, half
-    // the caller's when 0.
+    // solver). factor_threads: OpenMP threads for the copies before dgetrf,
+    // half the caller's when 0.
     SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b, int factor_threads = 0);
 
     AccuracyFigures figures(TMatrix<double>& x);

@@ -8,7 +8,8 @@
 
 #include "app/command_line_accuracy.h"
 
-// Null when the module cannot be loaded; error then says why.
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error);
+// Null when the module cannot be loaded: out_of_memory when the address
+// space left is too small for LAPACK's buffers, else error says why.
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error, bool& out_of_memory);
 
 #endif

@@ -31,6 +31,8 @@ const int kStandardError = 2;
 
 std::atomic<bool> g_singular{false};
 
+const char kNoMemoryForAccuracy[] = "не хватает памяти для оценки точности";
+
 void complain(const std::string& message) { writeText(kStandardError, "gaussco1: " + message + "\n"); }
 
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
@@ -88,8 +90,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // One solve: read, solve, write; each step says whether the run goes on.
 // With --report or --refine, A is factored once by LAPACK, beside the solver
 // or after it, and the report and refinement share the factors. The exit
-// status is the menu's solver's alone: the report's singular warning does not
-// change it.
+// status speaks of the solution printed: the menu's solver's (2 where a
+// column had no usable pivot), or with --refine refinement's (2 where it did
+// not converge); the report's singular warning does not change it.
 class SolveRun {
 public:
     explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
@@ -119,15 +122,19 @@ public:
                       accuracy_->report(printedSolution(), read_seconds_, solve_seconds_, write_seconds_));
         if (!written)
             return kWriteFailed;
-        return g_singular.load() ? kSolvedSingular : kSolved;
+        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : g_singular.load();
+        return doubtful ? kSolvedSingular : kSolved;
     }
 
 private:
     bool loadAccuracy()
     {
         std::string error;
-        accuracy_ = loadAccuracyModule(error);
-        if (!accuracy_)
+        bool out_of_memory = false;
+        accuracy_ = loadAccuracyModule(error, out_of_memory);
+        if (out_of_memory)
+            complain(kNoMemoryForAccuracy);
+        else if (!accuracy_)
             complain("не могу загрузить модуль точности: " + error);
         return accuracy_ != nullptr;
     }
@@ -180,7 +187,7 @@ private:
             factored = accuracy_->factor(a, b, 0);
         }
         if (!factored)
-            complain("не хватает памяти для оценки точности");
+            complain(kNoMemoryForAccuracy);
         return factored;
     }
 

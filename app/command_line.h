@@ -7,7 +7,7 @@
 enum CommandLineStatus {
     kSolved = 0,
     kRefused = 1,         // a usage error, a file that cannot be opened, a refused data file
-    kSolvedSingular = 2,  // solved, but a column had no usable pivot
+    kSolvedSingular = 2,  // solved, but a column had no usable pivot (with --refine: not converged)
     kWriteFailed = 3,     // the solution or the result file could not be written
 };
 

@@ -12,6 +12,10 @@ namespace {
 
 class AccuracyOfSolution : public CommandLineAccuracy {
 public:
+    // One factorisation of 1 x 1 at once: OpenBLAS maps the buffer of its
+    // calls at the first, while the address space checked for it is free.
+    AccuracyOfSolution() { LuFactors(DenseSystem(1, {1.0}, {1.0})); }
+
     bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) override
     {
         try {
@@ -27,6 +31,8 @@ public:
         refinement_ = accuracy_->refine(x);
         return columnMatrix(refinement_->x);
     }
+
+    bool refinementConverged() const override { return refinement_ && refinement_->converged; }
 
     std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) override
     {

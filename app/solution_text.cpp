@@ -13,9 +13,10 @@ std::string numberText(double value, SolutionFormat format)
         appendNumberField(text, value, 14, ' ', 6, true);
         return text;
     }
-    // Whatever its sign bit, a NaN is one value to a reader.
+    // Hex is exact: a NaN keeps its sign, as %a writes it (whatever the C
+    // library's own spelling). Elsewhere a NaN is one value to a reader.
     if (std::isnan(value))
-        return "nan";
+        return format == SolutionFormat::Hex && std::signbit(value) ? "-nan" : "nan";
     char text[64];
     if (format == SolutionFormat::Hex) {
         const int n = std::snprintf(text, sizeof text, "%a", value);

@@ -9,7 +9,8 @@
 #include "matrix/matrix6.h"
 
 // The text of one number. Non-finite values are "inf", "-inf" and "nan" in
-// every format but text, which writes them as the screen does.
+// every format but text, which writes them as the screen does; hex writes a
+// NaN whose sign bit is set as "-nan".
 std::string numberText(double value, SolutionFormat format);
 
 // The lines of the column x.

@@ -7,7 +7,8 @@
 // The table: per kind and n, kappa_1 (true, from the inverse in quadruple
 // precision, n <= 200; and dgecon's estimate), then the scaled residual and
 // the forward error against the reference solution of the program's solver,
-// of refinement (with its counts of corrections on LU's factors and, where
+// of refinement (with the bound it proves, refinedErrorBound, and its counts
+// of corrections on LU's factors and, where
 // those did not converge, on QR's) and of dgesv (dgetrf +
 // dgetrs: the factors refinement uses). The last column checks the goals:
 // where kappa * eps < 1e-3 the estimate within a factor 10 of the true
@@ -51,21 +52,21 @@ std::string figure(double value)
 
 bool printTable(int max_n)
 {
-    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %2s %2s | %8s %8s | %s\n", "kind", "n", "kappa1", "estimate",
-                "solver", "ferr", "refined", "ferr", "it", "qr", "dgesv", "ferr", "goals");
-    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %2s %2s | %8s %8s |\n", "", "", "true", "dgecon", "sres", "",
-                "sres", "", "", "", "sres", "");
+    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %8s %2s %2s | %8s %8s | %s\n", "kind", "n", "kappa1", "estimate",
+                "solver", "ferr", "refined", "ferr", "bound", "it", "qr", "dgesv", "ferr", "goals");
+    std::printf("%-24s %5s %8s %8s | %8s %8s | %8s %8s %8s %2s %2s | %8s %8s |\n", "", "", "true", "dgecon", "sres", "",
+                "sres", "", "", "", "", "sres", "");
     bool all_met = true;
     for (const KindInfo& kind : systemKinds()) {
         for (int n : kind.sizes) {
             if (n > max_n)
                 continue;
             const SolverOutcome outcome = compareSolvers(kind.kind, n, 1);
-            std::printf("%-24s %5d %8s %8s | %8s %8s | %8s %8s %2d %2d | %8s %8s | %s\n", kind.name, n,
+            std::printf("%-24s %5d %8s %8s | %8s %8s | %8s %8s %8s %2d %2d | %8s %8s | %s\n", kind.name, n,
                         figure(outcome.true_condition).c_str(), figure(outcome.estimated_condition).c_str(),
                         figure(outcome.solver.scaled_residual).c_str(), figure(outcome.solver.forward_error).c_str(),
                         figure(outcome.refined.scaled_residual).c_str(), figure(outcome.refined.forward_error).c_str(),
-                        outcome.refinement_steps, outcome.qr_refinement_steps,
+                        figure(outcome.refined_bound).c_str(), outcome.refinement_steps, outcome.qr_refinement_steps,
                         figure(outcome.lapack.scaled_residual).c_str(), figure(outcome.lapack.forward_error).c_str(),
                         outcome.goalsText().c_str());
             std::fflush(stdout);

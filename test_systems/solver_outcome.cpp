@@ -98,6 +98,7 @@ SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed)
 
     const Refinement refinement = refineSolution(system, factors, program_x);
     outcome.refined = quality(system, factors, refinement.x, reference);
+    outcome.refined_bound = refinedErrorBound(refinement, outcome.estimated_condition, n);
     outcome.refinement_steps = static_cast<int>(refinement.corrections.size());
     outcome.qr_refinement_steps = static_cast<int>(refinement.qr_corrections.size());
 

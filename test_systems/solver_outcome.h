@@ -20,6 +20,7 @@ struct SolverOutcome {
     SolutionQuality solver;
     SolutionQuality refined;
     SolutionQuality lapack;
+    double refined_bound = 0.0;   // refinedErrorBound, inf where none
     int refinement_steps = 0;     // on LU's factors
     int qr_refinement_steps = 0;  // on QR's, where LU's did not converge
 

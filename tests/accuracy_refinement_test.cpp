@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,23 @@ IntegerCase smallIntegers(int n)
     return c;
 }
 
+// Every fifth element of the answer exactly 0: refinement leaves the
+// correction's own error there (1e-41 and so) unless it tries them as 0.
+IntegerCase withZeros(IntegerCase c, const char* name)
+{
+    c.name = name;
+    for (std::size_t i = 2; i < c.x.size(); i += 5)
+        c.x[i] = 0.0;
+    return c;
+}
+
 const IntegerCase kIntegerCases[] = {
     {"TwoByTwo", 2, {3, 1, 1, 2}, {2, -1}},
     {"ThreeByThree", 3, {2, -1, 0, -1, 2, -1, 0, -1, 2}, {1, 2, 3}},
     pascal(8),
     smallIntegers(40),
+    withZeros(smallIntegers(40), "Random40Zeros"),
+    withZeros(smallIntegers(300), "Random300Zeros"),
 };
 
 class IntegerRefinement : public testing::TestWithParam<IntegerCase> {};
@@ -123,6 +136,119 @@ TEST(QrFallback, OnlyWhereLuRefinementFails)
     }
 }
 
+// Vandermonde's matrix on n equally spaced points of [low, high], b its row
+// sums (x all ones); on [1, 2] kappa grows about tenfold with each point,
+// past 1 / eps near n = 18.
+DenseSystem vandermonde(int n, double low, double high)
+{
+    std::vector<double> a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; i++) {
+        const double t = low + (high - low) * i / (n - 1);
+        double power = 1.0;
+        for (int j = 0; j < n; j++, power *= t) {
+            a[static_cast<std::size_t>(i) * n + j] = power;
+            b[i] += power;
+        }
+    }
+    return DenseSystem(n, std::move(a), std::move(b));
+}
+
+// The Hilbert matrix scaled by 360360 (entries near integers), b = A * ones.
+DenseSystem scaledHilbert(int n)
+{
+    std::vector<double> a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            a[static_cast<std::size_t>(i) * n + j] = 360360.0 / (i + j + 1);
+            b[i] += a[static_cast<std::size_t>(i) * n + j];
+        }
+    return DenseSystem(n, std::move(a), std::move(b));
+}
+
+std::vector<double> programSolution(const DenseSystem& system)
+{
+    TMatrix<double> a(system.n, system.n), b(system.n, 1);
+    for (int i = 0; i < system.n; i++) {
+        for (int j = 0; j < system.n; j++)
+            a(i + 1, j + 1) = system.at(i, j);
+        b(i + 1, 1) = system.b[i];
+    }
+    ErrorCapture silence;
+    TMatrix<double> x = linearSolveGaussColLead(a, b);
+    return columnValues(x);
+}
+
+// The measure refinement ranks by: ||d||_inf / ||x||_inf of the correction
+// that `factors` give x.
+template <class Factors>
+double relativeCorrection(const DenseSystem& system, const Factors& factors, const std::vector<double>& x)
+{
+    std::vector<double> d = accurateResidual(system, x).r;
+    factors.solveInPlace(d);
+    return maxNorm(d) / maxNorm(x);
+}
+
+// Where kappa * eps is far above 1, the answer is no worse than the
+// program's solution by the measure of the factors that chose it (QR's,
+// where LU's refinement did not converge).
+TEST(HopelessRefinement, NeverWorseThanTheStartByItsMeasure)
+{
+    const struct {
+        const char* name;
+        DenseSystem system;
+    } cases[] = {
+        {"Vandermonde [1, 2], 18", vandermonde(18, 1.0, 2.0)},  {"Vandermonde [0, 1], 25", vandermonde(25, 0.0, 1.0)},
+        {"Vandermonde [1, 2], 25", vandermonde(25, 1.0, 2.0)},  {"scaled Hilbert 14", scaledHilbert(14)},
+        {"Hilbert 14", makeSystem(SystemKind::hilbert, 14, 1)},
+    };
+    for (const auto& c : cases) {
+        const LuFactors lu(c.system);
+        const std::vector<double> start = programSolution(c.system);
+        const Refinement refined = refineSolution(c.system, lu, start);
+        EXPECT_FALSE(refined.converged) << c.name;
+        if (refined.qr_corrections.empty()) {
+            EXPECT_LE(relativeCorrection(c.system, lu, refined.x), relativeCorrection(c.system, lu, start)) << c.name;
+        } else {
+            const QrFactors qr(c.system);
+            EXPECT_LE(relativeCorrection(c.system, qr, refined.x), relativeCorrection(c.system, qr, start)) << c.name;
+        }
+    }
+}
+
+// The bound of converged refinement holds the true error, and is near eps,
+// where kappa_1 is up to 1e13; where kappa_1 * n * eps >= 1 there is none.
+TEST(RefinedErrorBound, HoldsTheTrueError)
+{
+    const struct {
+        SystemKind kind;
+        int n;
+        bool bounded;
+    } cases[] = {
+        {SystemKind::hilbert, 9, true},  // kappa_1 ~ 1e12
+        {SystemKind::hilbert, 10, true},
+        {SystemKind::vandermonde, 20, true},
+        {SystemKind::random_condition_2e7, 50, true},
+        {SystemKind::random_condition_4e14, 50, false},
+        {SystemKind::hilbert, 12, false},
+    };
+    for (const auto& c : cases) {
+        const DenseSystem system = makeSystem(c.kind, c.n, 1);
+        const ReferenceSolution reference = referenceSolution(system, true);
+        ASSERT_TRUE(reference.known);
+        LuFactors lu(system);
+        const Refinement refined = refineSolution(system, lu, programSolution(system));
+        const double bound = refinedErrorBound(refined, 1.0 / lu.reciprocalCondition(), c.n);
+        const std::string name = std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.n);
+        if (!c.bounded) {
+            EXPECT_EQ(bound, std::numeric_limits<double>::infinity()) << name;
+            continue;
+        }
+        EXPECT_TRUE(refined.converged && refined.steady) << name;
+        EXPECT_GE(bound, forwardError(refined.x, reference.x)) << name;
+        EXPECT_LE(bound, 1e-14) << name;
+    }
+}
+
 struct GoalCase {
     SystemKind kind;
     int n;
@@ -166,56 +292,19 @@ INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()),
     return identifier;
 });
 
-// The Vandermonde matrix of n points evenly spaced on [1, 2], with b its row
-// sums: kappa grows about tenfold with each point, past 1 / eps near n = 18.
-DenseSystem vandermonde(int n)
-{
-    std::vector<double> a(static_cast<std::size_t>(n) * n);
-    std::vector<double> b(static_cast<std::size_t>(n), 0.0);
-    for (int i = 0; i < n; i++) {
-        const double t = 1.0 + static_cast<double>(i) / (n - 1);
-        double power = 1.0;
-        for (int j = 0; j < n; j++) {
-            a[static_cast<std::size_t>(i) * n + j] = power;
-            b[i] += power;
-            power *= t;
-        }
-    }
-    return DenseSystem(n, a, b);
-}
-
-// ||d||_inf / ||x||_inf of the correction that `factors` give x.
-template <class Factors>
-double relativeCorrection(const DenseSystem& system, const Factors& factors, const std::vector<double>& x)
-{
-    std::vector<double> d = accurateResidual(system, x).r;
-    factors.solveInPlace(d);
-    return maxNorm(d) / maxNorm(x);
-}
-
 // The iterate returned is the one whose correction is the smallest on the
-// factors that ranked it (QR's where those were taken), even where a later
-// correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
+// factors that ranked it (QR's where those were taken), or that one with its
+// correction applied where the corrections halved up to it, even where a
+// later correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
 // where refinement no longer converges, on to past 1 / eps.
 TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
 {
     int grown = 0;
     for (int n = 14; n <= 22; n++) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        const DenseSystem system = vandermonde(n);
+        const DenseSystem system = vandermonde(n, 1.0, 2.0);
         const LuFactors factors(system);
-        TMatrix<double> a(n, n), b(n, 1);
-        for (int i = 0; i < n; i++) {
-            for (int j = 0; j < n; j++)
-                a(i + 1, j + 1) = system.at(i, j);
-            b(i + 1, 1) = system.b[i];
-        }
-        TMatrix<double> x;
-        {
-            ErrorCapture silence;
-            x = linearSolveGaussColLead(a, b);
-        }
-        const Refinement refined = refineSolution(system, factors, columnValues(x));
+        const Refinement refined = refineSolution(system, factors, programSolution(system));
         const bool on_qr = !refined.qr_corrections.empty();
         const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
         ASSERT_FALSE(ranked.empty());
@@ -223,7 +312,13 @@ TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
         grown += ranked.back() > smallest ? 1 : 0;
         const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
                                       : relativeCorrection(system, factors, refined.x);
-        EXPECT_DOUBLE_EQ(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+        // Where every correction up to the best halved, that best's own
+        // correction is applied too, and the answer's is smaller still.
+        if (refined.steady) {
+            EXPECT_LE(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+        } else {
+            EXPECT_DOUBLE_EQ(returned, smallest) << (on_qr ? "on QR's factors" : "on LU's factors");
+        }
     }
     // the case this is for: the last correction larger than an earlier one
     EXPECT_GT(grown, 0);

@@ -186,7 +186,7 @@ const WarningCase kWarningCases[] = {
     {"None", 0.5, 0.1, 0, {}},
     {"ResidualAtTheLimit", 30, 0.1, 0, {}},
     {"ResidualAboveTheLimit", 30.5, 0.1, 0, {"Предупреждение: масштабированная невязка больше 30: 3.05e+01"}},
-    {"ResidualNan", NAN, 0.1, 0, {"Предупреждение: масштабированная невязка больше 30: nan"}},
+    {"ResidualNan", NAN, 0.1, 0, {"Предупреждение: масштабированная невязка не является числом: nan"}},
     {"ConditionAtEps", 1, kUnitRoundoff, 0, {}},
     {"ConditionBelowEps",
      1,
@@ -239,6 +239,7 @@ TEST(ReportText, HasOneFigureALine)
     Refinement refinement;
     refinement.started_from_lapack = true;
     refinement.corrections = {1.2e-10, 3e-17};
+    refinement.steady = true;
     std::ostringstream out;
     writeAccuracyReport(out, f, {0.4124, 0.31, 1.5}, &refinement);
     EXPECT_EQ(out.str(),
@@ -251,6 +252,8 @@ TEST(ReportText, HasOneFigureALine)
               "число обусловленности в норме 1 (оценка): 2.50e+07\n"
               "прямая погрешность (оценка): 8.50e-10\n"
               "верных значащих цифр (оценка): 9.1\n"
+              "прямая погрешность после уточнения (граница): 4.97e-15\n"
+              "верных значащих цифр после уточнения (граница): 14.3\n"
               "уточнение, начальное приближение: решение LAPACK\n"
               "уточнение, шаг 1, поправка: 1.20e-10\n"
               "уточнение, шаг 2, поправка: 3.00e-17\n");
@@ -274,6 +277,52 @@ TEST(ReportText, QrStepsFollowLuSteps)
                         "уточнение по QR, шаг 2, поправка: 1.00e-17\n"),
               std::string::npos)
         << text;
+}
+
+struct BoundCase {
+    const char* name;
+    std::vector<double> corrections;
+    bool steady;
+    double condition;
+    int n;
+    double bound;
+};
+
+const BoundCase kBoundCases[] = {
+    // the last correction over 1 - the largest ratio
+    {"LastOverOneMinusRate", {1e-3, 2e-6, 1e-9}, true, 1e6, 4, 1e-9 / (1 - 2e-3)},
+    {"SlowestRateCounts", {1e-4, 4e-5, 1e-8}, true, 1e6, 4, 1e-8 / (1 - 0.4)},
+    // never below max(10, sqrt(n)) eps
+    {"FloorTen", {1e-9, 0.0}, true, 1e6, 4, 10 * kUnitRoundoff},
+    {"FloorSqrtN", {1e-9, 1e-20}, true, 1e3, 10000, 100 * kUnitRoundoff},
+    {"ExactStart", {0.0}, true, 1.0, 3, 10 * kUnitRoundoff},
+    // untrusted: a step that did not halve, or kappa n eps >= 1
+    {"NotSteady", {1e-3, 8e-4}, false, 1e6, 4, INFINITY},
+    {"IllConditioned", {1e-3, 1e-9, 1e-17}, true, 1e15, 10, INFINITY},
+    {"NothingRefined", {}, false, 1.0, 3, INFINITY},
+};
+
+class RefinedBound : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(RefinedBound, IsLapacksBound)
+{
+    const BoundCase& c = GetParam();
+    Refinement refinement;
+    refinement.corrections = c.corrections;
+    refinement.steady = c.steady;
+    EXPECT_DOUBLE_EQ(refinedErrorBound(refinement, c.condition, c.n), c.bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corrections, RefinedBound, testing::ValuesIn(kBoundCases), CaseName());
+
+// Where QR's refinement followed LU's, QR's corrections give the bound.
+TEST(RefinedBoundFromQr, TakesQrsSteps)
+{
+    Refinement refinement;
+    refinement.corrections = {0.5, 0.75};
+    refinement.qr_corrections = {1e-3, 1e-6};
+    refinement.steady = true;
+    EXPECT_DOUBLE_EQ(refinedErrorBound(refinement, 1e3, 4), 1e-6 / (1 - 1e-3));
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ const std::string kPascal =
     "1 3 6 10 15 21 124\n1 4 10 20 35 56 276\n"
     "1 5 15 35 70 126 539\n1 6 21 56 126 252 962\n";
 
+// The Hilbert matrix of order 14, 1/(i + j - 1) rounded, b all ones:
+// kappa_1 ~ 1e18, so kappa * omega is far above 1 and refinement cannot
+// converge.
+std::string hilbert14()
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "14\n";
+    for (int i = 1; i <= 14; i++) {
+        for (int j = 1; j <= 14; j++)
+            text << 1.0 / (i + j - 1) << " ";
+        text << "1\n";
+    }
+    return text.str();
+}
+
 const std::string kExactFigures =
     "невязка (масштабированная): 0.00e+00\n"
     "обратная погрешность (покомпонентная): 0.00e+00\n";
@@ -50,7 +66,7 @@ struct Case {
     const char* name;
     std::string system;
     std::vector<std::string> args;  // before the file's name
-    std::string output;             // standard output, exactly
+    std::string output;             // standard output, exactly; empty: not checked
     std::string errors;             // lines that standard error holds, in this order, each whole
     int status;
     std::string absent = "";  // a text that standard error must not hold
@@ -113,7 +129,9 @@ TEST_P(Accuracy, OutputReportAndStatus)
     const Outcome outcome = solve(c.system, c.args);
     ASSERT_FALSE(outcome.run.timedOut);
     EXPECT_EQ(outcome.run.exitStatus, c.status);
-    EXPECT_EQ(outcome.run.screen, c.output);
+    if (!c.output.empty()) {
+        EXPECT_EQ(outcome.run.screen, c.output);
+    }
     EXPECT_TRUE(holdsInOrder(outcome.errors, c.errors)) << outcome.errors;
     if (!c.absent.empty()) {
         EXPECT_EQ(outcome.errors.find(c.absent), std::string::npos) << outcome.errors;
@@ -139,7 +157,7 @@ const Case kCases[] = {
      "число обусловленности в норме 1 (оценка): inf\n"
      "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
      "обусловленности: 0.00e+00\n"
-     "Предупреждение: масштабированная невязка больше 30: nan\n",
+     "Предупреждение: масштабированная невязка не является числом: nan\n",
      2},
     // the warning alone changes no exit status
     {"SingularToWorkingPrecision",
@@ -157,19 +175,19 @@ const Case kCases[] = {
      "nan\nnan\nnan\n",
      kNoPivot
          + "число обусловленности в норме 1 (оценка): 1.00e+00\n"
-           "Предупреждение: масштабированная невязка больше 30: nan\n",
+           "Предупреждение: масштабированная невязка не является числом: nan\n",
      2,
      "матрица вырождена"},
-    // refinement: exact answers, printed in every format; the solver's
-    // columns without a pivot still give status 2
-    {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 2, "n: 3"},
+    // refinement: exact answers, printed in every format; the status is
+    // refinement's, whatever columns the solver found without a pivot
+    {"PermutationRefined", kPermutation, {"--refine"}, "-0.5\n2\n4\n", kNoPivot, 0, "n: 3"},
     {"PermutationRefinedText",
      kPermutation,
      {"--refine", "-f", "text"},
      lines({field("-0.500000"), field("2.000000"), field("4.000000")}),
      kNoPivot,
-     2},
-    {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 2},
+     0},
+    {"PermutationRefinedHex", kPermutation, {"--refine", "--format=hex"}, "-0x1p-1\n0x1p+1\n0x1p+2\n", kNoPivot, 0},
     {"PermutationRefinedReport",
      kPermutation,
      {"--refine", "--report"},
@@ -177,7 +195,7 @@ const Case kCases[] = {
      kNoPivot + kExactFigures
          + "уточнение, начальное приближение: решение LAPACK\n"
            "уточнение, шаг 1, поправка: 0.00e+00\n",
-     2,
+     0,
      "Предупреждение"},
     {"PascalPlain",
      kPascal,
@@ -190,8 +208,31 @@ const Case kCases[] = {
      kPascal,
      {"--refine", "--report"},
      "3\n-7\n11\n-2\n5\n1\n",
-     kExactFigures + "уточнение, начальное приближение: решение программы\n",
+     kExactFigures
+         + "прямая погрешность после уточнения (граница): 1.11e-15\n"
+           "верных значащих цифр после уточнения (граница): 15.0\n"
+           "уточнение, начальное приближение: решение программы\n",
      0},
+    // hex is exact: the sign of a NaN is kept
+    {"SingularHex", kSingular, {"-f", "hex"}, "-nan\n-nan\n", "", 2},
+    {"SingularRefinedHex", kSingular, {"--refine", "-f", "hex"}, "-nan\n-nan\n", "", 2},
+    // LAPACK's factors singular: nothing refined, status 2
+    {"SingularRefined", kSingular, {"--refine"}, "nan\nnan\n", "", 2},
+    // refinement that does not converge: status 2, and no bound
+    {"HilbertRefined",
+     hilbert14(),
+     {"--refine", "--report"},
+     "",
+     "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n",
+     2},
+    // kappa * omega >= 1: no bound, no digit right
+    {"HilbertReport",
+     hilbert14(),
+     {"--report"},
+     "",
+     "прямая погрешность (оценка): inf\nверных значащих цифр (оценка): 0.0\n",
+     2,
+     "прямая погрешность после уточнения"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ReportAndRefinement, Accuracy, testing::ValuesIn(kCases), caseName);
@@ -276,6 +317,97 @@ TEST(AccuracyThreads, FactorisationBesideTheSolverGivesTheSameAnswer)
         EXPECT_EQ(beside.run.screen, after.run.screen) << threads;
         EXPECT_EQ(figuresOf(beside.errors), figuresOf(after.errors)) << threads;
     }
+}
+
+// Nearly singular: the last row is the sum of the first two, but for 1e-12
+// in one element, so kappa_1 ~ 1e13 and refinement's last bits, the
+// condition estimate and the corrections all follow LAPACK's factors.
+std::string nearlySingularSystem(int n)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(n), std::vector<double>(n + 1));
+    for (auto& row : rows)
+        for (double& element : row)
+            element = value(random);
+    for (int j = 0; j < n; j++)
+        rows[n - 1][j] = rows[0][j] + rows[1][j] + (j == n / 2 ? 1e-12 : 0.0);
+    std::ostringstream system;
+    system.precision(17);
+    system << n << "\n";
+    for (const auto& row : rows)
+        for (int j = 0; j <= n; j++)
+            system << row[j] << (j == n ? "\n" : " ");
+    return system.str();
+}
+
+// The report without its times.
+std::string withoutTimes(const std::string& report)
+{
+    std::string kept;
+    for (const std::string& line : linesOf(report))
+        if (line.rfind("время ", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// Every figure printed, the refined solution's bits, each correction and the
+// status, the same for every thread count.
+TEST(AccuracyThreads, EveryThreadCountGivesTheSameBits)
+{
+    const std::string system = nearlySingularSystem(600);
+    const Outcome one = solve(system, {"-j", "1", "--refine", "--report", "-f", "hex"});
+    ASSERT_NE(one.errors.find("уточнение, шаг 2"), std::string::npos) << one.errors;
+    for (const char* threads : {"2", "6", "15"}) {
+        const Outcome many = solve(system, {"-j", threads, "--refine", "--report", "-f", "hex"});
+        EXPECT_EQ(many.run.exitStatus, one.run.exitStatus) << threads;
+        EXPECT_EQ(many.run.screen, one.run.screen) << threads;
+        EXPECT_EQ(withoutTimes(many.errors), withoutTimes(one.errors)) << threads;
+    }
+}
+
+// Under a limit on the address space (OpenBLAS, given too little, tries
+// again for ever) --report and --refine work, or end at once with the
+// memory line and status 1, wherever the plain command line works. The
+// runner's timeout fails the case instead of hanging the suite.
+TEST(AccuracyMemory, AddressSpaceLimitEndsInAnswerOrMemoryLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const std::string unlimited = solve(kPascal, {"--refine"}).run.screen;
+    int answered = 0;
+    int refused = 0;
+    for (const char* kib : {"150000", "300000", "450000", "600000", "1000000", "2000000"}) {
+        for (const char* option : {"--report", "--refine"}) {
+            TempDir dir;
+            dir.write("sys.txt", kPascal);
+            ProgramOptions options;
+            options.shellPrefix = std::string("ulimit -v ") + kib + ";";
+            options.timeoutSeconds = 30;
+            options.closeStdin = true;
+            options.args = {"sys.txt"};
+            if (runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options).exitStatus != 0)
+                continue;  // the plain command line does not work either
+            options.args = {option, "sys.txt"};
+            options.errorFile = (dir.path() / "stderr.out").string();
+            const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+            ASSERT_FALSE(run.timedOut) << kib << " " << option;
+            if (run.exitStatus == 1) {
+                EXPECT_EQ(run.screen, "") << kib;
+                EXPECT_EQ(dir.read("stderr.out"), "gaussco1: не хватает памяти для оценки точности\n") << kib;
+                refused++;
+            } else {
+                EXPECT_EQ(run.exitStatus, 0) << kib << " " << option << dir.read("stderr.out");
+                if (std::string(option) == "--refine") {
+                    EXPECT_EQ(run.screen, unlimited) << kib;
+                }
+                answered++;
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // A program without its accuracy module refuses --report and --refine

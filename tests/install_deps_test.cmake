@@ -4,13 +4,20 @@
 # apt-get and sudo are stand-ins that only note their arguments.
 #   cmake -DSCRIPT=<tools/install-deps> -DSCRATCH=<dir> -P install_deps_test.cmake
 cmake_minimum_required(VERSION 3.25)
-set(tools bash env sh id ls cat cmake g++ make tmux clang++ clang-format valgrind)
+# The tools it looks for ("command -v NAME"), and those it runs itself.
+file(STRINGS ${SCRIPT} lines REGEX "command -v ")
+string(REGEX MATCHALL "command -v [^ ;\n]+" tools "${lines}")
+list(TRANSFORM tools REPLACE "command -v " "")
+list(APPEND tools bash env sh id ls cat grep dpkg)
+list(REMOVE_DUPLICATES tools)
 # name | mode | tool hidden | apt-get's calls, one a line ("-" none)
 set(cases
   "NothingMissing|all|-|-"
   "TmuxMissing|all|tmux|update -q\ninstall -y -q --no-install-recommends tmux"
   "TmuxMissingForTheProgram|program|tmux|-"
-  "MakeMissingForTheProgram|program|make|update -q\ninstall -y -q --no-install-recommends make")
+  "MakeMissingForTheProgram|program|make|update -q\ninstall -y -q --no-install-recommends make"
+  "TmuxMissingForTheCrossBuild|aarch64|tmux|-"
+  "QemuMissingForTheCrossBuild|aarch64|qemu-aarch64-static|update -q\ninstall -y -q --no-install-recommends qemu-user-static")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
