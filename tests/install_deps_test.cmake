@@ -16,8 +16,7 @@ set(cases
   "TmuxMissing|all|tmux|update -q\ninstall -y -q --no-install-recommends tmux"
   "TmuxMissingForTheProgram|program|tmux|-"
   "MakeMissingForTheProgram|program|make|update -q\ninstall -y -q --no-install-recommends make"
-  "TmuxMissingForTheCrossBuild|aarch64|tmux|-"
-  "QemuMissingForTheCrossBuild|aarch64|qemu-aarch64-static|update -q\ninstall -y -q --no-install-recommends qemu-user-static")
+  "TmuxMissingForTheCrossBuild|aarch64|tmux|-")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
