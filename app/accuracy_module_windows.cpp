@@ -27,8 +27,9 @@ std::filesystem::path programDirectory()
 
 }  // namespace
 
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error)
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error, bool& out_of_memory)
 {
+    out_of_memory = false;
     const std::filesystem::path file = programDirectory() / kModuleName;
     std::error_code failed;
     if (!std::filesystem::exists(file, failed)) {
