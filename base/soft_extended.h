@@ -413,18 +413,34 @@ private:
             return addAny(a, b, subtract);
         const std::uint16_t sign_b = b.sign() ^ (subtract ? 0x8000 : 0);
         const int fa = a.field(), fb = b.field();
-        const bool swap = (static_cast<Wide>(static_cast<unsigned>(fa)) << 64 | a.significand_)
-            < (static_cast<Wide>(static_cast<unsigned>(fb)) << 64 | b.significand_);
+        // Aligned on the larger exponent; at equal exponents the difference
+        // may come out negative and is negated below.
+        const bool swap = fa < fb;
         const int f_large = swap ? fb : fa;
         const int shift = swap ? fb - fa : fa - fb;
-        const std::uint16_t sign = swap ? sign_b : a.sign();
-        const Wide wa = static_cast<Wide>(swap ? b.significand_ : a.significand_) << 63;
-        Wide wb = static_cast<Wide>(swap ? a.significand_ : b.significand_) << 63;
-        if (shift >= 128) [[unlikely]]
+        const std::uint16_t sign_large = swap ? sign_b : a.sign();
+        const std::uint64_t m_large = swap ? b.significand_ : a.significand_;
+        const std::uint64_t m_small = swap ? a.significand_ : b.significand_;
+        const Wide wa = static_cast<Wide>(m_large) << 63;
+        // m_small << 63 has its 63 low bits zero: below a shift of 64 nothing
+        // is lost.
+        Wide wb;
+        if (shift < 64) [[likely]] {
+            wb = (static_cast<Wide>(m_small) << 63) >> shift;
+        } else if (shift < 127) {
+            const int s = shift - 63;
+            wb = static_cast<Wide>((m_small >> s) | ((m_small << (64 - s)) != 0));
+        } else {
             wb = 1;
-        else
-            wb = (wb >> shift) | static_cast<Wide>((wb & ((Wide{1} << shift) - 1)) != 0);
-        const Wide sum = a.sign() == sign_b ? wa + wb : wa - wb;
+        }
+        const bool same_signs = a.sign() == sign_b;
+        Wide sum = same_signs ? wa + wb : wa - wb;
+        std::uint16_t sign = sign_large;
+        // A difference below zero, only at equal exponents.
+        if (!same_signs && static_cast<std::uint64_t>(sum >> 127) != 0) {
+            sum = 0 - sum;
+            sign ^= 0x8000;
+        }
         if (sum == 0) [[unlikely]]
             return fromBits(0, 0);
         const int zeros = leadingZeros(sum);
