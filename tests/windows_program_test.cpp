@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -126,6 +128,100 @@ TEST_P(SameBits, HexAsTheLinuxBuild)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SameBits, ::testing::ValuesIn(kSystems), CaseName());
+
+// The report's lines as label and value, in order; the steps of refinement
+// left out (LAPACK's factors are Eigen's on Windows: their last bits, and so
+// the corrections and at times their count, are their own).
+std::vector<std::pair<std::string, std::string>> reportFigures(const std::string& report)
+{
+    std::vector<std::pair<std::string, std::string>> figures;
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos)
+            end = report.size();
+        const std::string line = report.substr(start, end - start);
+        start = end + 1;
+        const std::size_t colon = line.rfind(": ");
+        if (colon == std::string::npos || line.rfind("уточнение, шаг", 0) == 0)
+            continue;
+        figures.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    }
+    return figures;
+}
+
+// How far a figure of the Windows report may be from the Linux one's: the
+// times not at all alike; the condition estimate, and what follows from it,
+// within a factor of 3 (both are Hager-Higham estimates, on factors rounded
+// apart); the start of refinement, the program's solution or LAPACK's,
+// whichever has the smaller residual, may be either; the residual and the backward error are the program's own sums on
+// the same solution: the same.
+void expectFigureAgrees(const std::string& label, const std::string& windows, const std::string& linux)
+{
+    const auto startsWith = [&label](const char* prefix) { return label.rfind(prefix, 0) == 0; };
+    if (startsWith("время") || startsWith("уточнение, начальное приближение"))
+        return;
+    if (startsWith("число обусловленности") || startsWith("прямая погрешность")) {
+        const double w = std::stod(windows), l = std::stod(linux);
+        EXPECT_TRUE(w == l || (w <= 3 * l && l <= 3 * w)) << label << ": " << windows << " / " << linux;
+    } else if (startsWith("верных значащих цифр")) {
+        EXPECT_NEAR(std::stod(windows), std::stod(linux), 0.5) << label;
+    } else {
+        EXPECT_EQ(windows, linux) << label;
+    }
+}
+
+// --report and --refine: the refined answer the same bits as the Linux
+// build's (refinement ends at the correctly rounded solution of these), the
+// report's figures within the estimates' own tolerance.
+class SameAccuracy : public WindowsProgram, public ::testing::WithParamInterface<SystemCase> {};
+
+TEST_P(SameAccuracy, RefinedAndReportedAsTheLinuxBuild)
+{
+    TempDir dir;
+    dir.write("sys.txt", GetParam().text);
+    const std::vector<std::string> args = {"--refine", "--report", "-f", "hex", "sys.txt"};
+    const ProgramRun linux_run = runLinux(dir, "", commandLine(args));
+    const std::string linux_report = dir.read("errors.txt");
+    const ProgramRun windows_run = runWindows(dir, "", commandLine(args));
+    const std::string windows_report = dir.read("errors.txt");
+    EXPECT_EQ(windows_run.exitStatus, linux_run.exitStatus);
+    EXPECT_EQ(windows_run.screen, linux_run.screen);
+    const auto linux_figures = reportFigures(linux_report);
+    const auto windows_figures = reportFigures(windows_report);
+    ASSERT_GE(linux_figures.size(), 8u) << linux_report;
+    ASSERT_EQ(windows_figures.size(), linux_figures.size()) << windows_report << "\n" << linux_report;
+    for (std::size_t k = 0; k < linux_figures.size(); k++) {
+        ASSERT_EQ(windows_figures[k].first, linux_figures[k].first);
+        expectFigureAgrees(linux_figures[k].first, windows_figures[k].second, linux_figures[k].second);
+    }
+}
+
+// The Hilbert matrix of order n, right-hand side all ones: kappa_1 about
+// 3.5e13 at n = 10, where refinement stalls unless every product's error in
+// the residual is exact.
+std::string hilbertSystem(int n)
+{
+    std::string text = std::to_string(n) + "\n";
+    char number[40];
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            std::snprintf(number, sizeof number, "%.17g ", 1.0 / (i + j + 1));
+            text += number;
+        }
+        text += "1\n";
+    }
+    return text;
+}
+
+std::vector<SystemCase> accuracySystems()
+{
+    std::vector<SystemCase> systems(std::begin(kSystems), std::end(kSystems));
+    systems.push_back({"Hilbert10", hilbertSystem(10)});
+    return systems;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SameAccuracy, ::testing::ValuesIn(accuracySystems()), CaseName());
 
 TEST_F(WindowsProgram, LargeSystemHexAndResultFileAsTheLinuxBuild)
 {
