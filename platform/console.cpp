@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -21,7 +20,7 @@ bool g_failureReported = false;
 
 std::unique_ptr<ConsoleParts> partsInLocale()
 {
-    std::setlocale(LC_CTYPE, "");
+    takeCharsetFromLocale();
     return makeConsoleParts();
 }
 

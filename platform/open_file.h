@@ -7,10 +7,14 @@
 
 namespace platform {
 
-// A descriptor for reading, and the file's size in `size` (0 when it is no
-// regular file); -1 when the file is missing, unreadable or a directory
-// (errno tells which, except for a directory). "/dev/stdin" is standard input.
-int openForReading(const std::string& name, long long& size);
+// A descriptor for reading; -1 with errno set when the file is missing or
+// unreadable. "/dev/stdin" is standard input.
+int openForReading(const std::string& name);
+
+// 0 when fd can be read as a data file, with its size in `size` (0 when it
+// is no regular file); else the errno value saying why not (EISDIR for a
+// directory).
+int readableSize(int fd, long long& size);
 
 // A descriptor for writing the file from its start: created, or truncated
 // when it exists; -1 with errno set when it cannot be.

@@ -20,10 +20,12 @@ bool usableName(const std::string& name) { return !name.empty() && name.find('\0
 
 }  // namespace
 
-int openForReading(const std::string& name, long long& size)
+int openForReading(const std::string& name)
 {
-    if (!usableName(name))
+    if (!usableName(name)) {
+        errno = EINVAL;
         return -1;
+    }
     int fd = -1;
     if (name == "/dev/stdin") {
         fd = _dup(0);
@@ -36,22 +38,28 @@ int openForReading(const std::string& name, long long& size)
         }
         fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     }
-    if (fd < 0)
-        return -1;
-    _setmode(fd, _O_BINARY);
-    struct _stati64 st {};
-    if (_fstati64(fd, &st) != 0) {
-        _close(fd);
-        return -1;
-    }
-    size = (st.st_mode & _S_IFMT) == _S_IFREG ? static_cast<long long>(st.st_size) : 0;
+    if (fd >= 0)
+        _setmode(fd, _O_BINARY);
     return fd;
+}
+
+int readableSize(int fd, long long& size)
+{
+    struct _stati64 st {};
+    if (_fstati64(fd, &st) != 0)
+        return errno;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR)
+        return EISDIR;
+    size = (st.st_mode & _S_IFMT) == _S_IFREG ? static_cast<long long>(st.st_size) : 0;
+    return 0;
 }
 
 int openForWriting(const std::string& name)
 {
-    if (!usableName(name))
+    if (!usableName(name)) {
+        errno = EINVAL;
         return -1;
+    }
     const std::wstring wide = wideFromBytes(name, screenCodePage());
     return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }

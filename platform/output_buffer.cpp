@@ -7,6 +7,17 @@
 
 namespace platform {
 
+int writeText(int fd, std::string_view text, bool cp866)
+{
+    OutputOptions options;
+    options.cp866 = cp866;
+    options.bufferSize = text.size();
+    FdOutputBuf out(fd, options);
+    out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    out.finish();
+    return out.error();
+}
+
 FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
     : fd_(fd), ownsFd_(options.ownsFd), crlf_(options.crlf),
       encoder_(options.cp866 ? std::make_unique<Cp866Encoder>() : nullptr),
@@ -92,7 +103,7 @@ bool FdOutputBuf::send(const char* data, std::size_t size)
     }
     if (!writeAll(fd_, data, size)) {
         failed_ = true;
-        error_ = errno != 0 ? errno : EIO;
+        error_ = errno;
     } else if (record_) {
         record_->append(data, size);
     }

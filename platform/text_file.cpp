@@ -34,12 +34,20 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
     return static_cast<std::size_t>(out - data);
 }
 
-OutputOptions resultFileOptions()
+// The descriptor, or -1 with the reason in `error`.
+int openForWriting(const std::string& name, int& error)
+{
+    const int fd = platform::openForWriting(name);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+OutputOptions resultFileOptions(bool owned)
 {
     OutputOptions options;
     options.cp866 = true;
     options.crlf = true;
-    options.ownsFd = true;
+    options.ownsFd = owned;
     options.bufferSize = std::size_t(64) << 10;
     return options;
 }
@@ -48,7 +56,7 @@ OutputOptions resultFileOptions()
 
 TextInBuf::~TextInBuf()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
 
@@ -56,11 +64,33 @@ bool TextInBuf::open(const std::string& name)
 {
     if (fd_ >= 0)
         return false;
-    long long size = 0;
-    const int fd = openForReading(name, size);
-    if (fd < 0)
+    const int fd = openForReading(name);
+    if (fd < 0) {
+        openError_ = errno;
         return false;
+    }
+    return take(fd, true);
+}
+
+bool TextInBuf::openDescriptor(int fd)
+{
+    if (fd_ >= 0)
+        return false;
+    return take(fd, false);
+}
+
+bool TextInBuf::take(int fd, bool owned)
+{
+    long long size = 0;
+    if (const int error = readableSize(fd, size)) {
+        openError_ = error;
+        if (owned)
+            ::close(fd);
+        return false;
+    }
+    openError_ = 0;
     fd_ = fd;
+    ownsFd_ = owned;
     ended_ = false;
     fileSize_ = size;
     buffer_.resize(kReadSize);
@@ -86,6 +116,8 @@ bool TextInBuf::readMore()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n < 0)
+                readError_ = errno;
             ended_ = true;
             return false;
         }
@@ -122,12 +154,24 @@ TextInFile::TextInFile(const std::string& name) : std::istream(nullptr)
         setstate(std::ios::failbit);
 }
 
+TextInFile::TextInFile(Descriptor fd) : std::istream(nullptr)
+{
+    rdbuf(&buf_);
+    if (!buf_.openDescriptor(fd.fd))
+        setstate(std::ios::failbit);
+}
+
 TextOutFile::TextOutFile(const std::string& name)
-    : std::ostream(nullptr), fd_(openForWriting(name)), buf_(fd_, resultFileOptions())
+    : std::ostream(nullptr), fd_(openForWriting(name, openError_)), buf_(fd_, resultFileOptions(true))
 {
     rdbuf(&buf_);
     if (fd_ < 0)
         setstate(std::ios::failbit);
+}
+
+TextOutFile::TextOutFile(Descriptor fd) : std::ostream(nullptr), fd_(fd.fd), buf_(fd_, resultFileOptions(false))
+{
+    rdbuf(&buf_);
 }
 
 }  // namespace platform

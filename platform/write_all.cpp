@@ -22,6 +22,8 @@ bool writeAll(int fd, const char* data, std::size_t size)
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
         } else {
+            if (n == 0)  // nothing written and no error said: the device's
+                errno = EIO;
             return false;
         }
     }

@@ -5,6 +5,7 @@
 // (Wine with its prefix); tools/check-windows sets both.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -321,6 +322,10 @@ protected:
         ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed";
         dir_.write("sys.txt", kExample);
         pane_ = std::make_unique<TmuxPane>(kWine + " " + tmux_pane::quoted(kWindowsProgram), dir_.path());
+        // Wine's first console in a new prefix may still be setting up its
+        // desktop as the menu shows, and the first key then comes through
+        // seconds later: patience well beyond that, for a slow machine.
+        pane_->setPatience(std::chrono::seconds(60));
         ASSERT_TRUE(pane_->waitForLine("Esc - Выход")) << show(pane_->screen());
     }
 
