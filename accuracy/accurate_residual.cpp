@@ -8,8 +8,9 @@ namespace {
 
 // One row: b_i - sum_j a_ij * x_j by Dot2. On x86-64 built for processors
 // with and without FMA, chosen at load time: without it std::fma is a library
-// call. Other 64-bit processors all have it.
-#if defined(__x86_64__)
+// call. Other 64-bit processors all have it. (The choice is an ELF loader's
+// ifunc; Windows's build does without fma, dot2.h.)
+#if defined(__x86_64__) && defined(__ELF__)
 #define GAUSSCO1_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define GAUSSCO1_FMA_CLONES

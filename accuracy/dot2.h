@@ -17,12 +17,33 @@ inline void twoSum(double a, double b, double& sum, double& error)
     error = (a - (sum - b_virtual)) + (b - b_virtual);
 }
 
+#if defined(_WIN32)
+// MinGW's fma rounds the product before it adds, so on Windows the error
+// comes from Dekker's product of Veltkamp's halves instead: the same exact
+// error (barring overflow of a or b beyond 2^995), in 17 operations.
+inline void veltkampSplit(double a, double& high, double& low)
+{
+    const double scaled = 134217729.0 * a;  // 2^27 + 1
+    high = scaled - (scaled - a);
+    low = a - high;
+}
+
+inline void twoProduct(double a, double b, double& product, double& error)
+{
+    product = a * b;
+    double a_high, a_low, b_high, b_low;
+    veltkampSplit(a, a_high, a_low);
+    veltkampSplit(b, b_high, b_low);
+    error = ((a_high * b_high - product) + a_high * b_low + a_low * b_high) + a_low * b_low;
+}
+#else
 // a * b = product + error exactly, barring underflow.
 inline void twoProduct(double a, double b, double& product, double& error)
 {
     product = a * b;
     error = std::fma(a, b, -product);
 }
+#endif
 
 // The running sum of Dot2: value() is the accumulated sum of every term
 // added, rounded once.

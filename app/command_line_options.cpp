@@ -200,8 +200,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     opterr = 0;
     optind = 0;  // a fresh scan, also when called again
     for (int c; (c = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr)) != -1;) {
-        if (c == ':')
-            return usageError("параметру \"" + std::string(argv[optind - 1]) + "\" нужно значение");
+        if (c == ':') {
+            // BSD's getopt_long (MinGW's) says ':' also for a value given to a
+            // long option that takes none; glibc's never does for "--name=".
+            const std::string written = argv[optind - 1];
+            if (written.starts_with("--") && written.find('=') != std::string::npos)
+                return usageError(refusalOf(optopt, written));
+            return usageError("параметру \"" + written + "\" нужно значение");
+        }
         const CommandLineOption* known = optionOfValue(c);
         if (known == nullptr)
             return usageError(refusalOf(optopt, argv[optind - 1]));

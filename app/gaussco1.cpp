@@ -5,10 +5,19 @@
 // arguments it solves the file they name and prints the solution.
 #include "app/command_line.h"
 #include "app/menu.h"
+#include "platform/arguments.h"
+#include "platform/program_end.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
-    if (argc <= 1)
+    platform::Arguments arguments(argc, argv);
+    if (arguments.count() <= 1)
         return runMenu();
-    return runCommandLine(argc, argv);
+    return runCommandLine(arguments.count(), arguments.values());
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { platform::endProgram(run(argc, argv)); }

@@ -5,50 +5,41 @@
 #include <iostream>
 #include <string>
 
-#include <unistd.h>
-
+#include "platform/console_parts.h"
 #include "platform/cp866.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+const int kStandardError = 2;
 
 Console* g_console = nullptr;
 int g_failedOutputError = 0;  // kept for a report after the console is gone
 bool g_failureReported = false;
 
-OutputOptions screenOptions()
+std::unique_ptr<ConsoleParts> partsInLocale()
 {
-    OutputOptions options;
-    options.cp866 = takeCharsetFromLocale();
-    return options;
+    takeCharsetFromLocale();
+    return makeConsoleParts();
 }
 
 }  // namespace
 
+OutputOptions screenOutputOptions()
+{
+    OutputOptions options;
+    options.cp866 = screenIsCp866();
+    return options;
+}
+
 Console::Console()
-    : terminal_(STDIN_FILENO), screenIsTerminal_(::isatty(STDOUT_FILENO) == 1),
-      screenTakesCursorSequences_(takesCursorSequences(std::getenv("TERM"))),
-      escapeWaitMs_(escapeWaitMs(std::getenv("ESCDELAY"))), screen_(STDOUT_FILENO, screenOptions()),
-      input_(STDIN_FILENO), typed_(input_, terminal_, screenIsTerminal_ ? &record_ : nullptr, escapeWaitMs_),
-      lines_(typed_), keyboard_(input_, escapeWaitMs_), previousOut_(std::cout.rdbuf(&screen_)),
-      previousIn_(std::cin.rdbuf(&lines_))
+    : parts_(partsInLocale()), previousOut_(std::cout.rdbuf(&parts_->screen())),
+      previousIn_(std::cin.rdbuf(&parts_->lines()))
 {
     std::cin.tie(&std::cout);
     g_console = this;
     g_failureReported = false;
-    if (!terminal_.isTerminal() || !input_.isTerminal())
-        return;
-    if (screenIsTerminal_) {
-        screen_.recordTo(&record_);
-        input_.watch(terminal_.resumeFd(), [this] {
-            if (terminal_.takeResumes())
-                redraw();
-        });
-    }
-    terminal_.enterKeyMode();
 }
 
 Console::~Console()
@@ -70,42 +61,28 @@ Console::ExitOnOutputFailure::~ExitOnOutputFailure()
 int Console::getch()
 {
     std::cout.flush();
-    return keyboard_.getch();
+    return parts_->getch();
 }
 
-void Console::clearScreen()
-{
-    if (screenTakesCursorSequences_)
-        std::cout << kClearScreen << std::flush;
-    record_.clear();
-}
+void Console::clearScreen() { parts_->clearScreen(); }
+
+int Console::outputError() const { return parts_->screen().error(); }
 
 bool Console::outputFailed()
 {
     std::cout.flush();
-    if (screen_.failed())
-        g_failedOutputError = screen_.error();
-    return screen_.failed();
-}
-
-void Console::redraw()
-{
-    // A dumb terminal keeps what it shows as a transcript: no screen to draw.
-    if (!screenTakesCursorSequences_)
-        return;
-    const std::string screen = kClearScreen + record_.bytes();
-    writeAll(STDOUT_FILENO, screen.data(), screen.size());
-    typed_.redraw();
+    FdOutputBuf& screen = parts_->screen();
+    if (screen.failed())
+        g_failedOutputError = screen.error();
+    return screen.failed();
 }
 
 void clrscr()
 {
-    if (::isatty(STDOUT_FILENO) != 1)
-        return;
     if (g_console)
         g_console->clearScreen();
-    else if (takesCursorSequences(std::getenv("TERM")))
-        std::cout << kClearScreen << std::flush;
+    else
+        clearScreenAlone();
 }
 
 int getch() { return g_console ? g_console->getch() : kEscKey; }
@@ -119,7 +96,7 @@ void reportStandardOutputFailure()
     g_failureReported = true;
     const int error = g_console ? g_console->outputError() : g_failedOutputError;
     const std::string line = inScreenCharset("Не могу писать в стандартный вывод: ") + std::strerror(error) + "\n";
-    writeAll(STDERR_FILENO, line.data(), line.size());
+    writeAll(kStandardError, line.data(), line.size());
 }
 
 std::ostream& operator<<(std::ostream& out, AsTyped text)

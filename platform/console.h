@@ -1,20 +1,19 @@
-// The PC text console on a Linux terminal or on pipes: clrscr, getch, and the
-// standard streams std::cout and std::cin set up as the program expects them.
+// The PC text console on a Linux terminal, a Windows console or pipes:
+// clrscr, getch, and the standard streams std::cout and std::cin set up as
+// the program expects them.
 #ifndef GAUSSCO1_PLATFORM_CONSOLE_H
 #define GAUSSCO1_PLATFORM_CONSOLE_H
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 
-#include "platform/input_source.h"
-#include "platform/keyboard.h"
-#include "platform/output_buffer.h"
-#include "platform/screen_record.h"
-#include "platform/terminal.h"
-#include "platform/typed_lines.h"
+#include "platform/key_decoder.h"
 
 namespace platform {
+
+class ConsoleParts;
 
 // One object, the first of main, living until main returns:
 // - takes the character set from the environment (LC_CTYPE only, so numbers
@@ -30,6 +29,9 @@ namespace platform {
 //   Ctrl-Z or its window changes size, while it waits for input;
 // - reads ESCDELAY for the escape wait of the keyboard and the line editor,
 //   and TERM: a dumb terminal gets no clearing (nor drawing again).
+// On Windows (console_windows.cpp) the same with the console's own means:
+// keys from its input events, the name line from its line input, its modes
+// put back at the end and on Ctrl-C.
 // On destruction it flushes std::cout and gives both streams their own
 // buffers back. If a write to standard output failed and nobody reported it
 // (reportStandardOutputFailure), it reports it and ends the process with
@@ -44,7 +46,7 @@ public:
     int getch();
     void clearScreen();
     bool outputFailed();
-    int outputError() const { return screen_.error(); }
+    int outputError() const;
 
 private:
     // Its end comes after that of every other member.
@@ -54,19 +56,8 @@ private:
         bool failed = false;
     };
 
-    void redraw();
-
     ExitOnOutputFailure exit_;
-    TerminalGuard terminal_;
-    bool screenIsTerminal_;
-    bool screenTakesCursorSequences_;
-    int escapeWaitMs_;
-    ScreenRecord record_;
-    FdOutputBuf screen_;
-    ByteSource input_;
-    TypedLines typed_;
-    LineInputBuf lines_;
-    Keyboard keyboard_;
+    std::unique_ptr<ConsoleParts> parts_;  // the system's own (console_parts.h)
     std::streambuf* previousOut_;
     std::streambuf* previousIn_;
 };

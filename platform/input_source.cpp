@@ -23,7 +23,7 @@ bool ByteSource::fill()
     if (ended_)
         return false;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = ::read(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));  // 64 KiB
         if (n > 0) {
             end_ = static_cast<std::size_t>(n);
             return true;

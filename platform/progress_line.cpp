@@ -9,7 +9,7 @@
 
 #include "platform/cp866.h"
 #include "platform/output_buffer.h"
-#include "platform/terminal.h"
+#include "platform/terminal_type.h"
 
 namespace platform {
 

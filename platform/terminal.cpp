@@ -90,8 +90,6 @@ void onResize(int)
 
 }  // namespace
 
-bool takesCursorSequences(const char* term) { return term == nullptr || std::strcmp(term, "dumb") != 0; }
-
 TerminalGuard::TerminalGuard(int fd) : fd_(fd)
 {
     termios found{};

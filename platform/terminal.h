@@ -8,6 +8,8 @@
 
 #include <termios.h>
 
+#include "platform/terminal_type.h"
+
 namespace platform {
 
 // One at a time. On a descriptor that is no terminal it does nothing at all.
@@ -70,10 +72,6 @@ private:
     struct sigaction previous_[5]{};
     struct sigaction previousResize_ {};
 };
-
-// Whether a terminal of type `term` (the value of TERM; null when unset)
-// takes cursor and clearing sequences: every type but "dumb".
-bool takesCursorSequences(const char* term);
 
 }  // namespace platform
 

@@ -1,11 +1,12 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/open_file.h"
 
 namespace platform {
 
@@ -33,17 +34,10 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
     return static_cast<std::size_t>(out - data);
 }
 
-// A name holding a NUL cannot be passed on intact, so it names no file.
-bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
-
 // The descriptor, or -1 with the reason in `error`.
 int openForWriting(const std::string& name, int& error)
 {
-    if (!usableName(name)) {
-        error = EINVAL;
-        return -1;
-    }
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = platform::openForWriting(name);
     error = fd < 0 ? errno : 0;
     return fd;
 }
@@ -70,11 +64,7 @@ bool TextInBuf::open(const std::string& name)
 {
     if (fd_ >= 0)
         return false;
-    if (!usableName(name)) {
-        openError_ = EINVAL;
-        return false;
-    }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForReading(name);
     if (fd < 0) {
         openError_ = errno;
         return false;
@@ -91,10 +81,9 @@ bool TextInBuf::openDescriptor(int fd)
 
 bool TextInBuf::take(int fd, bool owned)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        // A directory opens, but is no data file.
-        openError_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    long long size = 0;
+    if (const int error = readableSize(fd, size)) {
+        openError_ = error;
         if (owned)
             ::close(fd);
         return false;
@@ -103,7 +92,7 @@ bool TextInBuf::take(int fd, bool owned)
     fd_ = fd;
     ownsFd_ = owned;
     ended_ = false;
-    fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+    fileSize_ = size;
     buffer_.resize(kReadSize);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
@@ -121,7 +110,9 @@ bool TextInBuf::readMore()
     char* const base = buffer_.data();
     setg(base, base, base + kept);
     for (;;) {
-        const ssize_t n = ::read(fd_, base + kept, buffer_.size() - kept);
+        // At most 1 GiB a call, which any system's read takes.
+        const std::size_t room = std::min(buffer_.size() - kept, std::size_t(1) << 30);
+        const ssize_t n = ::read(fd_, base + kept, static_cast<unsigned>(room));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

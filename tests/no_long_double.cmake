@@ -3,6 +3,7 @@
 # for it. Everything else computes in `extended`, which that header chooses.
 #
 #   cmake -DROOT=<project root> -P no_long_double.cmake
+cmake_minimum_required(VERSION 3.25)  # GLOB_RECURSE follows no symlinks (a Wine prefix links to /)
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)
 # Build trees hold no sources of the project's own.
 list(FILTER sources EXCLUDE REGEX "^(build[^/]*|\\.git)/")

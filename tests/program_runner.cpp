@@ -51,9 +51,16 @@ std::string runWrapper()
     return wrapper ? wrapper : "";
 }
 
-ProgramRun runProgram(const std::string& program, const fs::path& dir, const std::string& input,
+std::string programToRun(const std::string& program)
+{
+    const char* other = std::getenv("GAUSSCO1_RUN_PROGRAM");
+    return other && *other ? other : program;
+}
+
+ProgramRun runProgram(const std::string& built, const fs::path& dir, const std::string& input,
                       const ProgramOptions& options)
 {
+    const std::string program = programToRun(built);
     int in_pipe[2];
     int out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0)

@@ -37,7 +37,13 @@ struct ProgramOptions {
 // without a change to its cases. Empty when that is not set.
 std::string runWrapper();
 
-// Runs `program` in `dir` with `input` on standard input. The sanitizers'
+// The program a run starts instead of `program`: the value of
+// GAUSSCO1_RUN_PROGRAM, so that the same cases test another build of it
+// (gaussco1.exe under Wine, with GAUSSCO1_RUN_UNDER naming Wine). `program`
+// itself when that is not set.
+std::string programToRun(const std::string& program);
+
+// Runs programToRun(program) in `dir` with `input` on standard input. The sanitizers'
 // option variables (ASAN_OPTIONS, ...) are passed on when set. With
 // permissionsApply, a run by root drops the capabilities that let it read,
 // write and search past file permissions (CAP_DAC_OVERRIDE and

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 std::string commandOutput(const std::string& command)
@@ -58,7 +57,7 @@ long long readCalls(int pid)
 // Lets the script go on once the log is in place: it waits on this FIFO.
 bool release(const fs::path& fifo)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + TmuxPane::kPatience;
     for (;;) {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
@@ -214,9 +213,9 @@ std::vector<std::string> TmuxPane::transcript() const
     return result;
 }
 
-bool TmuxPane::waitUntil(const std::function<bool()>& done)
+bool TmuxPane::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -227,12 +226,14 @@ bool TmuxPane::waitUntil(const std::function<bool()>& done)
 
 bool TmuxPane::waitForLine(const std::string& line, int count) const
 {
-    return waitUntil([&] {
-        int seen = 0;
-        for (const std::string& l : screen())
-            seen += l == line;
-        return seen >= count;
-    });
+    return waitUntil(
+        [&] {
+            int seen = 0;
+            for (const std::string& l : screen())
+                seen += l == line;
+            return seen >= count;
+        },
+        patience_);
 }
 
 bool TmuxPane::waitForScreen(const std::vector<std::string>& lines) const
@@ -240,7 +241,7 @@ bool TmuxPane::waitForScreen(const std::vector<std::string>& lines) const
     std::vector<std::string> expected = lines;
     while (!expected.empty() && expected.back().empty())
         expected.pop_back();
-    return waitUntil([&] { return screen() == expected; });
+    return waitUntil([&] { return screen() == expected; }, patience_);
 }
 
 bool TmuxPane::waitForKeyMode()
@@ -249,14 +250,16 @@ bool TmuxPane::waitForKeyMode()
     // program has read, an old key mode would pass for the new one.
     const long long reads_before = readsBeforeInput_;
     readsBeforeInput_ = -1;
-    return waitUntil([&] {
-        termios modes{};
-        int unread = -1;
-        const int pid = programPid();
-        return tty_ >= 0 && pid > 0 && (reads_before < 0 || readCalls(pid) > reads_before)
-            && ::tcgetattr(tty_, &modes) == 0 && !(modes.c_lflag & ICANON) && ::ioctl(tty_, FIONREAD, &unread) == 0
-            && unread == 0 && processState(pid) == 'S';
-    });
+    return waitUntil(
+        [&] {
+            termios modes{};
+            int unread = -1;
+            const int pid = programPid();
+            return tty_ >= 0 && pid > 0 && (reads_before < 0 || readCalls(pid) > reads_before)
+                && ::tcgetattr(tty_, &modes) == 0 && !(modes.c_lflag & ICANON) && ::ioctl(tty_, FIONREAD, &unread) == 0
+                && unread == 0 && processState(pid) == 'S';
+        },
+        patience_);
 }
 
 bool TmuxPane::waitForEnd() const { return waitForLine("finished"); }

@@ -5,6 +5,7 @@
 #ifndef GAUSSCO1_TESTS_TMUX_PANE_H
 #define GAUSSCO1_TESTS_TMUX_PANE_H
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -60,8 +61,12 @@ public:
     // The screen from the top down to the line "finished".
     std::vector<std::string> transcript() const;
 
-    // Polls `done` for 10 s at most.
-    static bool waitUntil(const std::function<bool()>& done);
+    static constexpr std::chrono::milliseconds kPatience{10000};
+
+    // Polls `done` for `patience` at most.
+    static bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience);
+    // How long the waits below poll; kPatience unless set.
+    void setPatience(std::chrono::milliseconds patience) { patience_ = patience; }
     // Until the screen holds `count` lines equal to `line`.
     bool waitForLine(const std::string& line, int count = 1) const;
     // Until the screen is exactly `lines` (blank lines at the bottom aside).
@@ -93,6 +98,7 @@ private:
     int tty_ = -1;                   // the pane's terminal, to read its modes
     long long readsBeforeInput_ = -1;
     int child_ = 0;  // the program's read calls when input was sent, -1: none pending
+    std::chrono::milliseconds patience_ = kPatience;
 
     void noteInput();
 };
