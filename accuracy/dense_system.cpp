@@ -18,6 +18,17 @@ DenseSystem::DenseSystem(TMatrix<double>& as, TMatrix<double>& bs)
             a[static_cast<std::size_t>(i) * n + j] = as(i + 1, j + 1);
 }
 
+DenseSystem::DenseSystem(TMatrix<double>& a_b)
+    : n(a_b.getSizeRow()), a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n))
+{
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++)
+            a[static_cast<std::size_t>(i) * n + j] = a_b(i + 1, j + 1);
+        b[static_cast<std::size_t>(i)] = a_b(i + 1, n + 1);
+    }
+}
+
 std::vector<double> columnValues(TMatrix<double>& column)
 {
     std::vector<double> values(static_cast<std::size_t>(column.getSizeRow()));

@@ -17,6 +17,8 @@ struct DenseSystem {
     DenseSystem(int size, std::vector<double> coefficients, std::vector<double> right_side);
     // A is the n x n matrix a, b the column b of n elements.
     DenseSystem(TMatrix<double>& a, TMatrix<double>& b);
+    // A and b out of the augmented matrix [A | b], n x (n + 1).
+    explicit DenseSystem(TMatrix<double>& a_b);
 
     const double* row(int i) const { return a.data() + static_cast<std::size_t>(i) * n; }
     double at(int i, int j) const { return a[static_cast<std::size_t>(i) * n + j]; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "accuracy/lapack_threads.h"
+#include "accuracy/lapack_team.h"
 
 namespace {
 

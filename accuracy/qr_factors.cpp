@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "accuracy/lapack_threads.h"
+#include "accuracy/lapack_team.h"
 
 namespace {
 

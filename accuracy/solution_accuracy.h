@@ -1,8 +1,7 @@
 // What the command line calls: the system copied and factored once, then the
 // report's figures and refinement on the same factors; the copies and
-// residuals on half the caller's OpenMP threads (lapack_threads.h), the copy
-// for the factorisation on as many as the caller says, and LAPACK itself on
-// one.
+// residuals on as many OpenMP threads as the caller says (lapack_team.h),
+// half of OpenMP's default when it says nothing, and LAPACK itself on one.
 //
 //     SolutionAccuracy accuracy(a, b);             // dgetrf, once
 //     TMatrix<double> x = linearSolveGaussColLead(a, b);
@@ -15,6 +14,7 @@
 #include "accuracy/accuracy_figures.h"
 #include "accuracy/accuracy_report.h"
 #include "accuracy/dense_system.h"
+#include "accuracy/lapack_team.h"
 #include "accuracy/lu_factors.h"
 #include "accuracy/refinement.h"
 #include "matrix/matrix6.h"
@@ -23,12 +23,13 @@ class SolutionAccuracy {
 public:
     // a: the n x n coefficient matrix, b: the column of n elements. Neither
     // is changed or kept, so another thread may read them meanwhile (the
-    // solver). factor_threads: OpenMP threads for the copies before dgetrf,
-    // half the caller's when 0.
-    SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b, int factor_threads = 0);
+    // solver). factor_threads: OpenMP threads for the copies before dgetrf.
+    SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b, int factor_threads = halfOfDefaultThreads());
+    // The same for the augmented matrix [A | b], n x (n + 1).
+    SolutionAccuracy(TMatrix<double>& a_b, int factor_threads);
 
-    AccuracyFigures figures(TMatrix<double>& x);
-    Refinement refine(TMatrix<double>& x);
+    AccuracyFigures figures(TMatrix<double>& x, int threads = halfOfDefaultThreads());
+    Refinement refine(TMatrix<double>& x, int threads = halfOfDefaultThreads());
 
 private:
     DenseSystem system;

@@ -1,11 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,31 +15,23 @@
 #include "app/command_line_output.h"
 #include "app/result_file.h"
 #include "app/solution_text.h"
-#include "app/strict_data_file.h"
+#include "app/strict_read_message.h"
 #include "matrix/matrix6.h"
+#include "platform/cp866.h"
 #include "platform/text_file.h"
 #include "solver/linear_solve.h"
-#include "solver/singular_column.h"
+#include "solver/solve_system.h"
 
 namespace {
 
-const int kStandardOutput = 1;
-const int kStandardError = 2;
-
-std::atomic<bool> g_singular{false};
-
 const char kNoMemoryForAccuracy[] = "не хватает памяти для оценки точности";
-
-void complain(const std::string& message) { writeText(kStandardError, "gaussco1: " + message + "\n"); }
 
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
-// Each column without a usable pivot, as the menu reports it, with its
-// number; from whichever thread takes the pivot.
-void reportColumnOnStandardError(int k)
+// Menu item 2's line for a column without a usable pivot, with its number.
+std::string numberedSingularColumn(int column)
 {
-    g_singular.store(true, std::memory_order_relaxed);
-    writeText(kStandardError, "Ошибка: определитель равен нулю (столбец " + std::to_string(k) + ")\n");
+    return std::string(kSingularColumnMessage) + " (столбец " + std::to_string(column) + ")\n";
 }
 
 // While the command line runs, the library's console lines (a matrix that
@@ -59,70 +48,99 @@ private:
     std::streambuf* previous_;
 };
 
-using Clock = std::chrono::steady_clock;
-
-// A and b out of the augmented matrix in one pass on all threads: the
-// elements of menu item 2's cuts (getPart and getCol, each copied once more),
-// whose serial copies take a tenth of a run at n = 2000.
-void splitSystem(TMatrix<double>& a_b, TMatrix<double>& a, TMatrix<double>& b)
-{
-    const int n = a_b.getSizeRow();
-    if (a.getSizeRow() != n || b.getSizeRow() != n)  // out of memory: the library has said so
-        return;
-#pragma omp parallel for schedule(static)
-    for (int i = 1; i <= n; i++) {
-        for (int j = 1; j <= n; j++)
-            a(i, j) = a_b(i, j);
-        b(i, 1) = a_b(i, n + 1);
+// The seconds since the last lap.
+class Stopwatch {
+public:
+    double lap()
+    {
+        const Clock::time_point now = Clock::now();
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        start_ = now;
+        return seconds;
     }
-}
 
-// Threads for LAPACK's factorisation beside the solver, out of `threads`:
-// one for every 12, from 8 on. dgetrf on one thread factors about 12 times
-// as fast as the exact solver solves on one, so it is done first and the
-// solver misses little; on one thread OpenBLAS also runs no parallel regions
-// to spin between. Below 8 a thread less costs the solver more than the
-// factorisation after it: none then.
-int factorThreadsBeside(int threads) { return threads >= 8 ? std::max(1, threads / 12) : 0; }
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start_ = Clock::now();
+};
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// LAPACK's factorisation of A for --report and --refine, and where its
+// threads come from, out of the run's `threads`:
+//   - from 8 on, one for every 12, on a thread of its own beside the solver,
+//     which runs on the others. dgetrf on one thread factors about 12 times
+//     as fast as the exact solver solves on one, so it is done first and the
+//     solver misses little; on one thread OpenBLAS also runs no parallel
+//     regions to spin between;
+//   - below 8 a thread less costs the solver more than the factorisation
+//     after it: it follows the solver, on the accuracy work's half.
+// The rest of the accuracy work takes half of the threads (lapack_team.h
+// says why).
+class AccuracyFactorisation {
+public:
+    AccuracyFactorisation(CommandLineAccuracy& accuracy, TMatrix<double>& a_b, int threads)
+        : accuracy_(accuracy), a_b_(a_b), threads_(threads), beside_(threads >= 8 ? std::max(1, threads / 12) : 0)
+    {
+        if (beside_ > 0)
+            factoring_ = std::jthread([this] { factored_ = accuracy_.factor(a_b_, beside_); });
+    }
 
-// One solve: read, solve, write; each step says whether the run goes on.
-// With --report or --refine, A is factored once by LAPACK, beside the solver
-// or after it, and the report and refinement share the factors. The exit
-// status speaks of the solution printed: the menu's solver's (2 where a
+    static int accuracyThreads(int threads) { return std::max(1, threads / 2); }
+
+    // The threads left to the solver meanwhile.
+    int solverThreads() const { return threads_ - beside_; }
+
+    // Once the solver is done: the factors are ready; false when memory ran
+    // out for them.
+    bool finish()
+    {
+        if (beside_ > 0)
+            factoring_.join();
+        else
+            factored_ = accuracy_.factor(a_b_, accuracyThreads(threads_));
+        return factored_;
+    }
+
+private:
+    CommandLineAccuracy& accuracy_;
+    TMatrix<double>& a_b_;
+    int threads_;
+    int beside_;
+    bool factored_ = false;
+    std::jthread factoring_;
+};
+
+// One solve: read, solve, write, report; each step says whether the run goes
+// on. With --report or --refine, A is factored once by LAPACK, beside the
+// solver or after it, and the report and refinement share the factors. The
+// exit status speaks of the solution printed: the menu's solver's (2 where a
 // column had no usable pivot), or with --refine refinement's (2 where it did
 // not converge); the report's singular warning does not change it.
 class SolveRun {
 public:
-    explicit SolveRun(const CommandLineOptions& options) : options_(options) {}
+    SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
+        : options_(options), output_(output),
+          threads_(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads)))
+    {
+    }
 
     int run()
     {
         if ((options_.report || options_.refine) && !loadAccuracy())
             return kRefused;
-        Clock::time_point start = Clock::now();
+        Stopwatch stopwatch;
         if (!read())
             return kRefused;
-        read_seconds_ = secondsSince(start);
-        start = Clock::now();
+        times_.read = stopwatch.lap();
+        openResultFile();
         if (!solve())
             return kRefused;
-        if (options_.refine)
-            refine();
-        solve_seconds_ = secondsSince(start);
-        start = Clock::now();
-        bool written = writeSolution();
-        // The result file is menu item 2's, refined or not.
-        if (options_.output)
-            written = writeResultFile(*options_.output) && written;
-        write_seconds_ = secondsSince(start);
-        if (options_.report)
-            writeText(kStandardError,
-                      accuracy_->report(printedSolution(), read_seconds_, solve_seconds_, write_seconds_));
+        times_.solve = stopwatch.lap();
+        const bool written = write();
+        times_.write = stopwatch.lap();
+        report();
         if (!written)
             return kWriteFailed;
-        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : g_singular.load();
+        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty();
         return doubtful ? kSolvedSingular : kSolved;
     }
 
@@ -133,125 +151,156 @@ private:
         bool out_of_memory = false;
         accuracy_ = loadAccuracyModule(error, out_of_memory);
         if (out_of_memory)
-            complain(kNoMemoryForAccuracy);
+            output_.complain(kNoMemoryForAccuracy);
         else if (!accuracy_)
-            complain("не могу загрузить модуль точности: " + error);
+            output_.complain("не могу загрузить модуль точности: " + error);
         return accuracy_ != nullptr;
     }
 
     bool read()
     {
         const std::string& name = options_.file;
-        errno = 0;
-        platform::TextInFile in_file(name == "-" ? "/dev/stdin" : name);
+        // "-" is descriptor 0 itself, whatever it is and wherever it stands.
+        platform::TextInFile in_file =
+            name == "-" ? platform::TextInFile(platform::Descriptor{0}) : platform::TextInFile(name);
         if (in_file.fail()) {
-            // A directory opens, but is no data file.
-            const int reason = errno != 0 ? errno : EISDIR;
-            complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(reason));
+            output_.complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(in_file.openError()));
             return false;
         }
         StrictReadError error;
-        if (!readSystemStrictly(in_file.buffer(), a_b_, omp_get_max_threads(), error)) {
-            writeText(kStandardError,
-                      name + ":" + std::to_string(error.where.line) + ":" + std::to_string(error.where.column) + ": "
-                          + error.message + "\n");
+        const bool read = readSystemStrictly(in_file.buffer(), a_b_, threads_, error);
+        // A read that failed ended the data early: the file's fault is the system's.
+        if (const int reason = in_file.buffer().readError(); reason != 0) {
+            output_.complain("не могу прочитать файл " + quotedName(name) + ": " + std::strerror(reason));
+            return false;
+        }
+        if (!read) {
+            output_.toStandardError(name + ":" + std::to_string(error.where.line) + ":"
+                                    + std::to_string(error.where.column) + ": " + strictReadMessage(error) + "\n");
             return false;
         }
         return true;
     }
 
-    // The same solver, on the same A and b, as menu item 2; LAPACK's factors
-    // of them too when asked for. False when those ran out of memory.
+    // Menu item 2's solve of the system; LAPACK's factors of it too and the
+    // refined solution when asked for. False when the factors ran out of
+    // memory.
     bool solve()
     {
-        int n = a_b_.getSizeRow();
-        TMatrix<double> a(n, n);
-        TMatrix<double> b(n, 1);
-        splitSystem(a_b_, a, b);
-        const int threads = omp_get_max_threads();
-        const int beside = accuracy_ ? factorThreadsBeside(threads) : 0;
-        bool factored = true;
-        std::jthread factoring;
-        if (beside > 0) {
-            factoring = std::jthread([&] { factored = accuracy_->factor(a, b, beside); });
-            omp_set_num_threads(threads - beside);
+        SolveOptions solve_options{.threads = threads_, .on_singular_column = [this](int column) {
+                                       output_.toStandardError(numberedSingularColumn(column));
+                                   }};
+        if (!accuracy_) {
+            solved_ = solveAugmented(a_b_, solve_options);
+            return true;
         }
-        g_singular.store(false);
-        setSingularColumnReporter(reportColumnOnStandardError);
-        x_ = linearSolveGaussColLead(a, b);
-        setSingularColumnReporter(nullptr);
-        if (beside > 0) {
-            factoring.join();
-            omp_set_num_threads(threads);
-        } else if (accuracy_) {
-            factored = accuracy_->factor(a, b, 0);
+        AccuracyFactorisation factorisation(*accuracy_, a_b_, threads_);
+        solve_options.threads = factorisation.solverThreads();
+        solved_ = solveAugmented(a_b_, solve_options);
+        if (!factorisation.finish()) {
+            output_.complain(kNoMemoryForAccuracy);
+            return false;
         }
-        if (!factored)
-            complain(kNoMemoryForAccuracy);
-        return factored;
+        if (options_.refine)
+            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(threads_));
+        return true;
     }
 
-    void refine() { refined_x_ = accuracy_->refine(x_); }
+    // The file of -o ("-": standard output), created before the solve so
+    // that a bad name is reported before the work.
+    void openResultFile()
+    {
+        if (!options_.output)
+            return;
+        const std::string& name = *options_.output;
+        result_file_ = name == "-" ? std::make_unique<platform::TextOutFile>(platform::Descriptor{1})
+                                   : std::make_unique<platform::TextOutFile>(name);
+        if (result_file_->fail()) {
+            output_.complain("не могу создать файл " + quotedName(name) + ": "
+                             + std::strerror(result_file_->openError()));
+            result_file_.reset();
+        }
+    }
+
+    // The solution on standard output, and the result file of -o, which is
+    // menu item 2's, refined or not.
+    bool write()
+    {
+        bool written = writeSolution();
+        if (options_.output)
+            written = writeResultFileOfOutput() && written;
+        return written;
+    }
+
+    void report()
+    {
+        if (options_.report)
+            output_.toStandardError(
+                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(threads_)));
+    }
 
     // The solution that standard output gets: the refined one when asked for.
-    TMatrix<double>& printedSolution() { return options_.refine ? refined_x_ : x_; }
+    TMatrix<double>& printedSolution() { return options_.refine ? refined_x_ : solved_.x; }
 
     bool writeSolution()
     {
-        if (const int reason = writeText(kStandardOutput, solutionText(printedSolution(), options_.format))) {
-            complain(std::string("не могу записать решение: ") + std::strerror(reason));
+        if (const int reason = output_.toStandardOutput(solutionText(printedSolution(), options_.format))) {
+            output_.complain(std::string("не могу записать решение: ") + std::strerror(reason));
             return false;
         }
         return true;
     }
 
-    bool writeResultFile(const std::string& name)
+    // False also when the file could not be created (and was reported so).
+    bool writeResultFileOfOutput()
     {
-        errno = 0;
-        platform::TextOutFile out_file(name);
-        if (out_file.fail()) {
-            complain("не могу создать файл " + quotedName(name) + ": " + std::strerror(errno));
+        if (!result_file_)
             return false;
-        }
-        writeResult(out_file, a_b_, x_);
-        out_file.flush();
-        if (out_file.fail()) {
-            const int reason = errno != 0 ? errno : EIO;
-            complain("не могу записать файл " + quotedName(name) + ": " + std::strerror(reason));
-            return false;
-        }
-        return true;
+        const ResultFileWrite result = writeResultTo(*result_file_, a_b_, solved_.x);
+        if (result.outcome == ResultFileWrite::Outcome::Written)
+            return true;
+        output_.complain("не могу записать файл " + quotedName(*options_.output) + ": " + std::strerror(result.error));
+        return false;
     }
 
     const CommandLineOptions& options_;
+    const CommandLineOutput& output_;
+    const int threads_;  // -j, else OpenMP's default
     TMatrix<double> a_b_;
-    TMatrix<double> x_;                              // menu item 2's solution
-    std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report or --refine
+    std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
+    SolveOutcome solved_;                                 // menu item 2's solution
+    std::unique_ptr<CommandLineAccuracy> accuracy_;       // with --report or --refine
     TMatrix<double> refined_x_;
-    double read_seconds_ = 0.0;
-    double solve_seconds_ = 0.0;
-    double write_seconds_ = 0.0;
+    AccuracyTimes times_;
 };
+
+// --help's or --version's text on standard output; what failed, if it did,
+// on standard error.
+int writeOrSay(const CommandLineOutput& output, const std::string& text, const char* what)
+{
+    if (const int reason = output.toStandardOutput(text)) {
+        output.complain(std::string("не могу записать ") + what + ": " + std::strerror(reason));
+        return kWriteFailed;
+    }
+    return kSolved;
+}
 
 }  // namespace
 
 int runCommandLine(int argc, char** argv)
 {
-    useLocaleCharset();
+    const CommandLineOutput output(platform::takeCharsetFromLocale());
     const ParsedCommandLine parsed = parseCommandLine(argc, argv);
     switch (parsed.action) {
-    case ParsedCommandLine::Action::Help: return writeText(kStandardOutput, helpText()) == 0 ? kSolved : kWriteFailed;
-    case ParsedCommandLine::Action::Version:
-        return writeText(kStandardOutput, versionText()) == 0 ? kSolved : kWriteFailed;
+    case ParsedCommandLine::Action::Help: return writeOrSay(output, helpText(), "справку");
+    case ParsedCommandLine::Action::Version: return writeOrSay(output, versionText(), "версию");
     case ParsedCommandLine::Action::UsageError:
         if (!parsed.error.empty())
-            complain(parsed.error);
-        writeText(kStandardError, usageLine());
+            output.complain(parsed.error);
+        output.toStandardError(usageLine());
         return kRefused;
     case ParsedCommandLine::Action::Solve: break;
     }
-    if (parsed.options.threads)
-        omp_set_num_threads(*parsed.options.threads);
     LibraryLinesToStandardError library_lines;
-    return SolveRun(parsed.options).run();
+    return SolveRun(parsed.options, output).run();
 }

@@ -16,28 +16,28 @@ public:
     // calls at the first, while the address space checked for it is free.
     AccuracyOfSolution() { LuFactors(DenseSystem(1, {1.0}, {1.0})); }
 
-    bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) override
+    bool factor(TMatrix<double>& a_b, int threads) override
     {
         try {
-            accuracy_.emplace(a, b, threads);  // two more copies of A
+            accuracy_.emplace(a_b, threads);  // two more copies of A
         } catch (const std::bad_alloc&) {
             return false;
         }
         return true;
     }
 
-    TMatrix<double> refine(TMatrix<double>& x) override
+    TMatrix<double> refine(TMatrix<double>& x, int threads) override
     {
-        refinement_ = accuracy_->refine(x);
+        refinement_ = accuracy_->refine(x, threads);
         return columnMatrix(refinement_->x);
     }
 
     bool refinementConverged() const override { return refinement_ && refinement_->converged; }
 
-    std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) override
+    std::string report(TMatrix<double>& x, const AccuracyTimes& times, int threads) override
     {
         std::ostringstream text;
-        writeAccuracyReport(text, accuracy_->figures(x), {read_seconds, solve_seconds, write_seconds},
+        writeAccuracyReport(text, accuracy_->figures(x, threads), {times.read, times.solve, times.write},
                             refinement_ ? &*refinement_ : nullptr);
         return text.str();
     }

@@ -11,24 +11,32 @@
 
 #include "matrix/matrix6.h"
 
+// The seconds of a run's steps, for the report.
+struct AccuracyTimes {
+    double read = 0.0;
+    double solve = 0.0;
+    double write = 0.0;
+};
+
 class CommandLineAccuracy {
 public:
     virtual ~CommandLineAccuracy() = default;
 
-    // Copies A and b and factors A, once, for everything below, the copies
-    // on `threads` OpenMP threads (half the caller's when 0), LAPACK on one. Reads a and b only, so the
-    // solver may run on them meanwhile. False when memory ran out; nothing
+    // Copies A and b out of the augmented matrix [A | b] and factors A, once,
+    // for everything below, the copies on `threads` OpenMP threads, LAPACK
+    // on one. Reads a_b only, so the solver may run on it meanwhile. False
+    // when memory ran out; nothing
     // below may be called then.
-    virtual bool factor(TMatrix<double>& a, TMatrix<double>& b, int threads) = 0;
+    virtual bool factor(TMatrix<double>& a_b, int threads) = 0;
     // The refined solution, starting from the solver's x; remembered for
     // the report.
-    virtual TMatrix<double> refine(TMatrix<double>& x) = 0;
+    virtual TMatrix<double> refine(TMatrix<double>& x, int threads) = 0;
     // Whether refine() converged (refinement.h): false too where LAPACK's
     // factors are singular and there was nothing to refine with.
     virtual bool refinementConverged() const = 0;
     // The report's text on the printed solution x, with the steps of
     // refine() when it was called; times in seconds.
-    virtual std::string report(TMatrix<double>& x, double read_seconds, double solve_seconds, double write_seconds) = 0;
+    virtual std::string report(TMatrix<double>& x, const AccuracyTimes& times, int threads) = 0;
 };
 
 // The module's one entry point: a new CommandLineAccuracy, owned by the

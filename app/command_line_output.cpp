@@ -1,35 +1,17 @@
 #include "app/command_line_output.h"
 
-#include <cerrno>
-#include <clocale>
-#include <string>
+#include <unistd.h>
 
-#include "platform/cp866.h"
 #include "platform/output_buffer.h"
 
-namespace {
-
-bool g_cp866 = false;
-
-}  // namespace
-
-void useLocaleCharset()
+int CommandLineOutput::toStandardOutput(std::string_view text) const
 {
-    std::setlocale(LC_CTYPE, "");
-    g_cp866 = platform::screenIsCp866();
+    return platform::writeText(STDOUT_FILENO, text, cp866_);
 }
 
-int writeText(int fd, std::string_view text)
+int CommandLineOutput::toStandardError(std::string_view text) const
 {
-    std::string encoded;
-    if (g_cp866 && platform::asciiPrefixLength(text.data(), text.size()) != text.size()) {
-        platform::Cp866Encoder encoder;
-        encoder.encode(text.data(), text.size(), encoded);
-        encoder.finish(encoded);
-        text = encoded;
-    }
-    errno = 0;
-    if (platform::writeAll(fd, text.data(), text.size()))
-        return 0;
-    return errno != 0 ? errno : EIO;
+    return platform::writeText(STDERR_FILENO, text, cp866_);
 }
+
+void CommandLineOutput::complain(const std::string& message) const { toStandardError("gaussco1: " + message + "\n"); }

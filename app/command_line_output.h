@@ -4,13 +4,25 @@
 #ifndef GAUSSCO1_APP_COMMAND_LINE_OUTPUT_H
 #define GAUSSCO1_APP_COMMAND_LINE_OUTPUT_H
 
+#include <string>
 #include <string_view>
 
-// Takes the character set from the environment (LC_CTYPE only).
-void useLocaleCharset();
+class CommandLineOutput {
+public:
+    // cp866: the locale's character set is code page 866
+    // (platform::takeCharsetFromLocale).
+    explicit CommandLineOutput(bool cp866) : cp866_(cp866) {}
 
-// Writes text to the descriptor; returns 0, or the errno of the write that
-// failed.
-int writeText(int fd, std::string_view text);
+    // Each returns 0, or the errno of the write that failed; any thread may
+    // call them.
+    int toStandardOutput(std::string_view text) const;
+    int toStandardError(std::string_view text) const;
+
+    // "gaussco1: <message>" as a line on standard error.
+    void complain(const std::string& message) const;
+
+private:
+    bool cp866_;
+};
 
 #endif

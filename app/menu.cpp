@@ -2,19 +2,21 @@
 // write "result.txt" (item 2), until Esc.
 #include "app/menu.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
-#include "app/data_file.h"
-#include "app/lvalue.h"
+#include <omp.h>
+
 #include "app/result_file.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
 #include "platform/typed_name.h"
+#include "reading/data_file.h"
 #include "solver/linear_solve.h"
-#include "solver/solve_progress.h"
+#include "solver/solve_system.h"
 
 namespace {
 
@@ -49,7 +51,13 @@ void loadSystem(TMatrix<double>& a_b)
             platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });
             readSystem(in_file, a_b);
         }
-        a_b.writeArray(std::cout);
+        // A read that failed is no end of the data: say so, instead of
+        // showing the zeros of what was not read.
+        if (const int reason = in_file.buffer().readError(); reason != 0)
+            std::cout << "Не могу прочитать файл \"" << platform::asTyped(str) << "\": " << std::strerror(reason)
+                      << std::endl;
+        else
+            a_b.writeArray(std::cout);
     } else {
         std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
     }
@@ -59,29 +67,25 @@ void loadSystem(TMatrix<double>& a_b)
 // Menu item 2: solves the loaded system, shows it and writes "result.txt".
 void solveSystem(TMatrix<double>& a_b)
 {
-    TMatrix<double> x;
     clrscr();
     std::cout << "Решение СЛАУ" << std::endl;
     std::cout << "Расширенная матрица системы:" << std::endl;
     a_b.writeArray(std::cout);
-    int n = a_b.getSizeRow();
-    TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
-    TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
-    {
-        platform::ProgressLine progress("Решение СЛАУ", solveProgress);
-        x = linearSolveGaussColLead(a, b);
-    }
+    SolveOutcome solved = [&a_b] {
+        SolveProgress progress;
+        const SolveOptions options{
+            .threads = omp_get_max_threads(), .progress = &progress, .on_singular_column = printSingularColumn};
+        platform::ProgressLine line("Решение СЛАУ", [&progress] { return progress.share(); });
+        return solveAugmented(a_b, options);
+    }();
+    TMatrix<double>& x = solved.x;
     std::cout << "Решение: " << std::endl;
     x.writeArray(std::cout);
 
-    platform::TextOutFile out_file("result.txt");
-    if (!out_file.fail()) {
-        writeResult(out_file, a_b, x);
-        // A full disk must not pass in silence.
-        if (out_file.fail())
-            std::cout << "Не могу записать файл \"result.txt\"" << std::endl;
-    } else {
-        std::cout << "Не могу создать файл \"result.txt\"" << std::endl;
+    switch (writeResultFile("result.txt", a_b, x).outcome) {
+    case ResultFileWrite::Outcome::Written: break;
+    case ResultFileWrite::Outcome::NotCreated: std::cout << "Не могу создать файл \"result.txt\"" << std::endl; break;
+    case ResultFileWrite::Outcome::NotWritten: std::cout << "Не могу записать файл \"result.txt\"" << std::endl; break;
     }
     getch();
 }

@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -22,9 +21,8 @@ bool g_failureReported = false;
 
 OutputOptions screenOptions()
 {
-    std::setlocale(LC_CTYPE, "");
     OutputOptions options;
-    options.cp866 = screenIsCp866();
+    options.cp866 = takeCharsetFromLocale();
     return options;
 }
 

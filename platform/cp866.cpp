@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 
@@ -69,6 +70,12 @@ bool isCp866Codeset(std::string_view codeset)
 }
 
 bool screenIsCp866() { return isCp866Codeset(nl_langinfo(CODESET)); }
+
+bool takeCharsetFromLocale()
+{
+    std::setlocale(LC_CTYPE, "");
+    return screenIsCp866();
+}
 
 std::string inScreenCharset(const std::string& utf8)
 {

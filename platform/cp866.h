@@ -20,6 +20,11 @@ bool isCp866Codeset(std::string_view codeset);
 // environment) is code page 866, so that the screen gets CP866.
 bool screenIsCp866();
 
+// Takes the character set from the environment (LC_CTYPE only, so that
+// numbers keep the "C" form), for the menu and the command line alike, and
+// says whether the screen gets code page 866.
+bool takeCharsetFromLocale();
+
 // `utf8` in the character set of the screen: as it is, or as code page 866
 // when the locale's character set (LC_CTYPE, already taken from the
 // environment) is CP866.

@@ -22,10 +22,23 @@ bool writeAll(int fd, const char* data, std::size_t size)
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
         } else {
+            if (n == 0)  // nothing written and no error said: the device's
+                errno = EIO;
             return false;
         }
     }
     return true;
+}
+
+int writeText(int fd, std::string_view text, bool cp866)
+{
+    OutputOptions options;
+    options.cp866 = cp866;
+    options.bufferSize = text.size();
+    FdOutputBuf out(fd, options);
+    out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    out.finish();
+    return out.error();
 }
 
 FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
@@ -113,7 +126,7 @@ bool FdOutputBuf::send(const char* data, std::size_t size)
     }
     if (!writeAll(fd_, data, size)) {
         failed_ = true;
-        error_ = errno != 0 ? errno : EIO;
+        error_ = errno;
     } else if (record_) {
         record_->append(data, size);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform/cp866.h"
 #include "platform/screen_record.h"
@@ -34,8 +35,13 @@ public:
     FdOutputBuf& operator=(const FdOutputBuf&) = delete;
 
     bool failed() const { return failed_; }
-    // The errno of the write that failed; 0 while none has.
+    // The errno of the write that failed, taken as it failed; 0 while none
+    // has.
     int error() const { return error_; }
+
+    // Writes what is held, a character the text ended inside included;
+    // false when a write has failed.
+    bool finish() { return drain() && finishEncoding(); }
 
     // Every byte written from now on is also appended to `record` (null: no
     // longer).
@@ -68,8 +74,14 @@ private:
 };
 
 // Writes all of [data, data + size) to fd, retrying after signals and short
-// writes; false when the descriptor refuses.
+// writes; false when the descriptor refuses, with errno saying why.
 bool writeAll(int fd, const char* data, std::size_t size);
+
+// Writes the UTF-8 text to fd through an FdOutputBuf that holds all of it, as
+// code page 866 when cp866: in one write() call where the descriptor takes
+// it, so that lines written by several threads never mix. Returns 0, or the
+// errno of the write that failed.
+int writeText(int fd, std::string_view text, bool cp866);
 
 }  // namespace platform
 

@@ -36,19 +36,24 @@ std::size_t dropCarriageReturns(char* data, std::size_t size)
 // A name holding a NUL cannot be passed on intact, so it names no file.
 bool usableName(const std::string& name) { return name.find('\0') == std::string::npos; }
 
-int openForWriting(const std::string& name)
+// The descriptor, or -1 with the reason in `error`.
+int openForWriting(const std::string& name, int& error)
 {
-    if (!usableName(name))
+    if (!usableName(name)) {
+        error = EINVAL;
         return -1;
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    error = fd < 0 ? errno : 0;
+    return fd;
 }
 
-OutputOptions resultFileOptions()
+OutputOptions resultFileOptions(bool owned)
 {
     OutputOptions options;
     options.cp866 = true;
     options.crlf = true;
-    options.ownsFd = true;
+    options.ownsFd = owned;
     options.bufferSize = std::size_t(64) << 10;
     return options;
 }
@@ -57,23 +62,46 @@ OutputOptions resultFileOptions()
 
 TextInBuf::~TextInBuf()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
 
 bool TextInBuf::open(const std::string& name)
 {
-    if (fd_ >= 0 || !usableName(name))
+    if (fd_ >= 0)
         return false;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (!usableName(name)) {
+        openError_ = EINVAL;
         return false;
     }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        openError_ = errno;
+        return false;
+    }
+    return take(fd, true);
+}
+
+bool TextInBuf::openDescriptor(int fd)
+{
+    if (fd_ >= 0)
+        return false;
+    return take(fd, false);
+}
+
+bool TextInBuf::take(int fd, bool owned)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        // A directory opens, but is no data file.
+        openError_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        if (owned)
+            ::close(fd);
+        return false;
+    }
+    openError_ = 0;
     fd_ = fd;
+    ownsFd_ = owned;
     ended_ = false;
     fileSize_ = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
     buffer_.resize(kReadSize);
@@ -97,6 +125,8 @@ bool TextInBuf::readMore()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n < 0)
+                readError_ = errno;
             ended_ = true;
             return false;
         }
@@ -133,12 +163,24 @@ TextInFile::TextInFile(const std::string& name) : std::istream(nullptr)
         setstate(std::ios::failbit);
 }
 
+TextInFile::TextInFile(Descriptor fd) : std::istream(nullptr)
+{
+    rdbuf(&buf_);
+    if (!buf_.openDescriptor(fd.fd))
+        setstate(std::ios::failbit);
+}
+
 TextOutFile::TextOutFile(const std::string& name)
-    : std::ostream(nullptr), fd_(openForWriting(name)), buf_(fd_, resultFileOptions())
+    : std::ostream(nullptr), fd_(openForWriting(name, openError_)), buf_(fd_, resultFileOptions(true))
 {
     rdbuf(&buf_);
     if (fd_ < 0)
         setstate(std::ios::failbit);
+}
+
+TextOutFile::TextOutFile(Descriptor fd) : std::ostream(nullptr), fd_(fd.fd), buf_(fd_, resultFileOptions(false))
+{
+    rdbuf(&buf_);
 }
 
 }  // namespace platform

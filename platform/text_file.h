@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -17,6 +18,11 @@
 #include "platform/output_buffer.h"
 
 namespace platform {
+
+// A descriptor that a file object uses as it is and leaves open.
+struct Descriptor {
+    int fd;
+};
 
 // The stream buffer of a text file being read, filled by large read() calls
 // with the CR bytes already removed and the data cut at the first byte 26.
@@ -48,7 +54,12 @@ public:
 
     // Read only; false when the file is missing, unreadable or a directory.
     bool open(const std::string& name);
+    // The descriptor as it is, from where it stands (a pipe, a socket, a file
+    // read from an offset), left open at the end; false for a directory.
+    bool openDescriptor(int fd);
     bool isOpen() const { return fd_ >= 0; }
+    // Why open failed, as an errno value taken when it did; 0 once open.
+    int openError() const { return openError_; }
 
     // The bytes read but not yet consumed (the same as view()).
     std::string_view available() const { return view(); }
@@ -56,6 +67,20 @@ public:
     // because the data has ended (end of file, a Ctrl-Z, or a read error).
     bool readMore();
     bool refill() override { return readMore(); }
+
+    // The errno of the read that failed and so ended the data; 0 if none did.
+    int readError() const { return readError_; }
+
+    // At most how many bytes are left: those in view and what the file's size
+    // leaves unread. Not known (SIZE_MAX) for a pipe or a terminal, or a file
+    // that gives its size as 0 (as those of /proc do).
+    std::size_t mostBytesLeft() const
+    {
+        if (fileSize_ <= 0)
+            return SIZE_MAX;
+        const long long unread = fileSize_ - bytesRead_.load(std::memory_order_relaxed);
+        return view().size() + static_cast<std::size_t>(unread > 0 ? unread : 0);
+    }
 
     // The share of the file read so far, 0 to 1 (0 when its size is not
     // known); safe to call from another thread, for a progress display.
@@ -70,8 +95,13 @@ protected:
     int_type underflow() override;
 
 private:
+    bool take(int fd, bool owned);
+
     int fd_ = -1;
+    bool ownsFd_ = false;
+    int openError_ = 0;
     bool ended_ = false;
+    int readError_ = 0;
     std::vector<char> buffer_;
     long long fileSize_ = 0;
     std::atomic<long long> bytesRead_{0};
@@ -83,7 +113,9 @@ private:
 class TextInFile : public std::istream {
 public:
     explicit TextInFile(const std::string& name);
+    explicit TextInFile(Descriptor fd);
     bool is_open() const { return buf_.isOpen(); }
+    int openError() const { return buf_.openError(); }
     TextInBuf& buffer() { return buf_; }
 
 private:
@@ -98,9 +130,15 @@ private:
 class TextOutFile : public std::ostream {
 public:
     explicit TextOutFile(const std::string& name);
+    explicit TextOutFile(Descriptor fd);
     bool is_open() const { return fd_ >= 0; }
+    // Why the file could not be created, or why a write to it failed: errno
+    // values taken when they did; 0 while nothing has failed.
+    int openError() const { return openError_; }
+    int writeError() const { return buf_.error(); }
 
 private:
+    int openError_ = 0;
     int fd_;
     FdOutputBuf buf_;
 };

@@ -45,7 +45,6 @@
 
 #include "base/extended_precision.h"
 #include "solver/elimination_kernels.h"
-#include "solver/solve_progress.h"
 #include "solver/team_schedule.h"
 
 namespace {
@@ -109,8 +108,8 @@ struct alignas(64) SlotCandidate {
 
 // What the threads of one elimination share.
 struct Shared {
-    Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_)
-        : a(a_), b(b_), n(n_), leads(n_ + 1), candidates(kPanelThreads),
+    Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_, SolveObserver& observer_)
+        : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), candidates(kPanelThreads),
           schedule(piecesOf(n_, kEliminationBlock), piecesOf(n_, kTileColumns), kPiecesPerTileColumn)
     {
     }
@@ -118,6 +117,7 @@ struct Shared {
     TMatrix<double>& a;
     TMatrix<double>& b;
     int n;
+    SolveObserver& observer;  // told by the first seat of each panel, in turn
     std::vector<double> leads;
     std::vector<SlotCandidate> candidates;
     TeamSchedule schedule;
@@ -130,7 +130,7 @@ void choosePivot(Shared& s, int k, int E, int seats)
     PivotCandidate best;
     for (int other = 0; other < seats; other++)
         mergePivotCandidate(best, s.candidates[other].best);
-    takePivot(s.a, s.b, k, best);
+    takePivot(s.a, s.b, k, best, s.observer);
     double lead = In::at(s.a, k, k);
     s.leads[k] = lead;
     normaliseRow<In>(s.a, k, lead, k, E);
@@ -145,7 +145,7 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
     TMatrix<double>& b = s.b;
     const Range rows = shareOf(panel.K, s.n, seat.count(), seat.index());
     if (seat.first())
-        setSolveStep(panel.K, s.n);
+        s.observer.step(panel.K, s.n);
     for (int k = panel.K; k <= panel.E; k++) {
         PivotCandidate mine;
         scanPivotColumn<In>(a, k, std::max(rows.first, k), rows.last, mine);
@@ -211,12 +211,12 @@ void eliminateAsTeamMember(Shared& s)
 
 }  // namespace
 
-int eliminationTeamSize(int n) { return std::clamp(n / kRowsPerThread, 1, std::max(1, omp_get_max_threads())); }
+int eliminationTeamSize(int n, int threads) { return std::clamp(n / kRowsPerThread, 1, std::max(1, threads)); }
 
-void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads)
+void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads, SolveObserver& observer)
 {
     assert(n >= 1 && a.getSizeRow() == n && a.getSizeCol() >= n && b.getSizeCol() == 1 && b.getSizeRow() >= n);
-    Shared shared(a, b, n);
+    Shared shared(a, b, n, observer);
 
 #pragma omp parallel num_threads(threads)
     {

@@ -6,18 +6,19 @@
 #define GAUSSCO1_SOLVER_BLOCKED_ELIMINATION_H
 
 #include "matrix/matrix6.h"
+#include "solver/solve_observer.h"
 
 // Pivot columns per panel. Tests use it to pick sizes around the blocks.
 inline constexpr int kEliminationBlock = 64;
 
-// The number of threads for a system of n equations: all that OpenMP offers
-// (OMP_NUM_THREADS, else every hardware thread), but no more than one per few
-// rows.
-int eliminationTeamSize(int n);
+// The number of threads for a system of n equations: up to `threads`, but no
+// more than one per few rows.
+int eliminationTeamSize(int n, int threads);
 
-// The forward elimination of n steps on the working copies a and b with up to
-// `threads` threads. a must have n rows and at least n columns and b must be
-// a column of at least n elements, so that no access can fail.
-void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads);
+// The forward elimination of n steps on the working copies a and b with
+// exactly `threads` threads, telling the observer as it goes. a must have n
+// rows and at least n columns and b must be a column of at least n elements,
+// so that no access can fail.
+void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads, SolveObserver& observer);
 
 #endif

@@ -24,7 +24,7 @@
 
 #include "base/extended_precision.h"
 #include "matrix/matrix6.h"
-#include "solver/singular_column.h"
+#include "solver/solve_observer.h"
 
 // Pivot threshold: a best candidate below it is reported, and not exchanged.
 inline constexpr double kPivotThreshold = 1e-6;
@@ -93,10 +93,11 @@ inline void mergePivotCandidate(PivotCandidate& best, const PivotCandidate& late
 
 // The singularity test and the row exchange of step k: a column without a
 // usable pivot is reported and left without an exchange.
-inline void takePivot(TMatrix<double>& a, TMatrix<double>& b, int k, const PivotCandidate& best)
+inline void takePivot(TMatrix<double>& a, TMatrix<double>& b, int k, const PivotCandidate& best,
+                      SolveObserver& observer)
 {
     if (best.row == -1 || std::fabs(a(best.row, k)) < kPivotThreshold) {
-        reportSingularColumn(k);
+        observer.singularColumn(k);
     } else if (best.row != k) {
         a.swapRow(best.row, k);
         b.swapRow(best.row, k);

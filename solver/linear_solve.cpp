@@ -6,9 +6,17 @@
 // order.
 #include "solver/linear_solve.h"
 
+#include <iostream>
+#include <utility>
+
+#include <omp.h>
+
+#include "matrix/lvalue.h"
 #include "solver/blocked_elimination.h"
 #include "solver/elimination_kernels.h"
 #include "solver/linear_solve_literal.h"
+#include "solver/solve_observer.h"
+#include "solver/solve_system.h"
 #include "solver/working_copies.h"
 
 namespace {
@@ -22,14 +30,52 @@ bool everyAccessInRange(TMatrix<double>& a, TMatrix<double>& b, int n)
     return n >= 1 && a.getSizeCol() >= n && b.getSizeCol() == 1 && b.getSizeRow() >= n;
 }
 
+// The elimination and back substitution on the working copies. The solution
+// is returned as the matrix's copy, the only one made of it.
+TMatrix<double> solveCopies(WorkingCopies& copies, SolveObserver& observer, int threads)
+{
+    if (!everyAccessInRange(copies.a, copies.b, copies.n))
+        return solveLiteral(copies, observer);
+    eliminateBlocked(copies.a, copies.b, copies.n, eliminationTeamSize(copies.n, threads), observer);
+    return copies.substituteBack<KnownInRange>();
+}
+
+SolveOutcome solveCopies(WorkingCopies& copies, const SolveOptions& options)
+{
+    SolveObserver observer(options);
+    SolveOutcome outcome;
+    outcome.x = solveCopies(copies, observer, options.threads);
+    outcome.singular_columns = std::move(observer.singular_columns);
+    return outcome;
+}
+
 }  // namespace
+
+void printSingularColumn(int) { std::cout << kSingularColumnMessage << std::endl; }
+
+SolveOutcome solveAugmented(TMatrix<double>& a_b, const SolveOptions& options)
+{
+    const int n = a_b.getSizeRow();
+    if (n >= 1 && a_b.getSizeCol() == n + 1) {
+        WorkingCopies copies(a_b, options.threads);
+        return solveCopies(copies, options);
+    }
+    TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
+    TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
+    return solveSystem(a, b, options);
+}
+
+SolveOutcome solveSystem(TMatrix<double>& a, TMatrix<double>& b, const SolveOptions& options)
+{
+    // The shapes are those of the copies, which are empty when memory ran out.
+    WorkingCopies copies(a, b);
+    return solveCopies(copies, options);
+}
 
 TMatrix<double> linearSolveGaussColLead(TMatrix<double>& as, TMatrix<double>& bs)
 {
-    // The shapes are those of the copies, which are empty when memory ran out.
+    const SolveOptions options{.threads = omp_get_max_threads(), .on_singular_column = printSingularColumn};
+    SolveObserver observer(options);
     WorkingCopies copies(as, bs);
-    if (!everyAccessInRange(copies.a, copies.b, copies.n))
-        return solveLiteral(copies);
-    eliminateBlocked(copies.a, copies.b, copies.n, eliminationTeamSize(copies.n));
-    return copies.substituteBack<KnownInRange>();
+    return solveCopies(copies, observer, options.threads);
 }

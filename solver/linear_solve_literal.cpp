@@ -5,19 +5,19 @@
 
 #include "base/extended_precision.h"
 #include "solver/elimination_kernels.h"
-#include "solver/solve_progress.h"
+#include "solver/linear_solve.h"
 
 namespace {
 
 // The forward elimination, in place on the working copies a and b, for the
 // n = a.getSizeRow() steps.
-void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
+void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n, SolveObserver& observer)
 {
     for (int k = 1; k <= n; k++) {
-        setSolveStep(k, n);
+        observer.step(k, n);
         PivotCandidate best;
         scanPivotColumn<AnyIndex>(a, k, k, n, best);
-        takePivot(a, b, k, best);
+        takePivot(a, b, k, best, observer);
 
         double lead = a(k, k);
         normaliseRow<AnyIndex>(a, k, lead, k, n);
@@ -33,14 +33,16 @@ void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n)
 
 }  // namespace
 
-TMatrix<double> solveLiteral(WorkingCopies& copies)
+TMatrix<double> solveLiteral(WorkingCopies& copies, SolveObserver& observer)
 {
-    eliminateLiteral(copies.a, copies.b, copies.n);
+    eliminateLiteral(copies.a, copies.b, copies.n, observer);
     return copies.substituteBack<AnyIndex>();
 }
 
 TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<double>& bs)
 {
+    const SolveOptions options{.on_singular_column = printSingularColumn};
+    SolveObserver observer(options);
     WorkingCopies copies(as, bs);
-    return solveLiteral(copies);
+    return solveLiteral(copies, observer);
 }

@@ -7,6 +7,7 @@
 #define GAUSSCO1_SOLVER_LINEAR_SOLVE_LITERAL_H
 
 #include "matrix/matrix6.h"
+#include "solver/solve_observer.h"
 #include "solver/working_copies.h"
 
 // linearSolveGaussColLead step by step; same results, messages and error
@@ -15,6 +16,6 @@ TMatrix<double> linearSolveGaussColLeadLiteral(TMatrix<double>& as, TMatrix<doub
 
 // The literal schedule from its working copies on: the elimination and the
 // back substitution, every access as the steps make it.
-TMatrix<double> solveLiteral(WorkingCopies& copies);
+TMatrix<double> solveLiteral(WorkingCopies& copies, SolveObserver& observer);
 
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/example_system.h"
 #include "tests/program_runner.h"
 #include "tests/screen_lines.h"
 #include "tests/screen_rows.h"
@@ -33,7 +34,7 @@ TEST(EndOfInputAtNamePrompt, FailureLineShowsEmptyNameAndTheNextLoadAsksAgain)
 {
     ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
     TempDir dir;
-    dir.write("data.txt", "2\n2 1 3\n1 3 5\n");
+    dir.write("data.txt", kExampleSystem);
     TmuxPane pane(tmux_pane::quoted(GAUSSCO1_PROGRAM), dir.path());
 
     const Screen menu = screenLines(screens::menu);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/case_name.h"
+#include "tests/example_system.h"
 #include "tests/program_runner.h"
 #include "tests/screen_rows.h"
 #include "tests/screens.h"
@@ -25,7 +26,6 @@ using namespace screens;
 namespace {
 
 // The system loaded first: 2*x1 + x2 = 3, x1 + 3*x2 = 5.
-const std::string kSystem = "2\n2 1 3\n1 3 5\n";
 const std::string kLoad = "1sys.txt\nk";
 const std::string kShown = row({"2.000000", "1.000000", "3.000000"}) + row({"1.000000", "3.000000", "5.000000"});
 const std::string kLoaded = prompt + kShown + menu;
@@ -76,36 +76,36 @@ const std::string kSixteenShown = fields({"1.000000", "2.000000", "3.000000"}) +
 const Case kCases[] = {
     // Files that hold no count: refused like a count of 0.
     {"EmptyFile",
-     {{"sys.txt", kSystem}, {"empty.txt", ""}},
+     {{"sys.txt", kExampleSystem}, {"empty.txt", ""}},
      nullptr,
      kLoad + "1empty.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     {"FileOfText",
-     {{"sys.txt", kSystem}, {"words.txt", "Система уравнений:\nx + y = 3\n"}},
+     {{"sys.txt", kExampleSystem}, {"words.txt", "Система уравнений:\nx + y = 3\n"}},
      nullptr,
      kLoad + "1words.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     {"BinaryFile",
-     {{"sys.txt", kSystem}, {"image.png", kPng}},
+     {{"sys.txt", kExampleSystem}, {"image.png", kPng}},
      nullptr,
      kLoad + "1image.png\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
 
     // Names that open nothing readable.
     {"DirectoryAsName",
-     {{"sys.txt", kSystem}},
+     {{"sys.txt", kExampleSystem}},
      [](const fs::path& d) { fs::create_directory(d / "folder"); },
      kLoad + "1folder\nk2k\x1b",
      menu + kLoaded + prompt + cannotOpen("folder") + menu + kSolved},
     {"NoReadPermission",
-     {{"sys.txt", kSystem}, {"secret.txt", kSystem}},
+     {{"sys.txt", kExampleSystem}, {"secret.txt", kExampleSystem}},
      [](const fs::path& d) { chmod((d / "secret.txt").c_str(), 0); },
      kLoad + "1secret.txt\nk2k\x1b",
      menu + kLoaded + prompt + cannotOpen("secret.txt") + menu + kSolved,
      true},
     // A NUL byte typed in the name: no file "sys" is opened in its place.
     {"NulByteInName",
-     {{"sys.txt", kSystem}, {"sys", "1\n4 2\n"}},
+     {{"sys.txt", kExampleSystem}, {"sys", "1\n4 2\n"}},
      nullptr,
      kLoad + std::string("1sys\0.txt\nk2k\x1b", 15),
      menu + kLoaded + prompt + cannotOpen(std::string("sys\0.txt", 8)) + menu + kSolved},
@@ -113,29 +113,29 @@ const Case kCases[] = {
     // Counts out of range: refused with error 6; the numbers after them are
     // read into the earlier system's shape.
     {"CountMinusOne",
-     {{"sys.txt", kSystem}, {"minus.txt", "-1\n"}},
+     {{"sys.txt", kExampleSystem}, {"minus.txt", "-1\n"}},
      nullptr,
      kLoad + "1minus.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     {"Count40000",
-     {{"sys.txt", kSystem}, {"big.txt", "40000\n"}},
+     {{"sys.txt", kExampleSystem}, {"big.txt", "40000\n"}},
      nullptr,
      kLoad + "1big.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     // 65538 would be a count of 2 if it were cut to 16 bits.
     {"Count65538NotWrapped",
-     {{"sys.txt", kSystem}, {"wrap.txt", "65538\n"}},
+     {{"sys.txt", kExampleSystem}, {"wrap.txt", "65538\n"}},
      nullptr,
      kLoad + "1wrap.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     // The largest 16-bit count leaves no room for the right-hand side column.
     {"Count32767",
-     {{"sys.txt", kSystem}, {"edge.txt", "32767\n"}},
+     {{"sys.txt", kExampleSystem}, {"edge.txt", "32767\n"}},
      nullptr,
      kLoad + "1edge.txt\nk2k\x1b",
      menu + kLoaded + kRefusedKeepsSystem + kSolved},
     {"Count99999999999ReadsIntoEarlierShape",
-     {{"sys.txt", kSystem}, {"huge.txt", "99999999999\n7 8 9\n"}},
+     {{"sys.txt", kExampleSystem}, {"huge.txt", "99999999999\n7 8 9\n"}},
      nullptr,
      kLoad + "1huge.txt\nk2k\x1b",
      menu + kLoaded + prompt + error(6) + row({"7.000000", "8.000000", "9.000000"})
@@ -174,13 +174,13 @@ const Case kCases[] = {
      "1" + kLongName + "\nk\x1b",
      menu + prompt + row({"4.000000", "2.000000"}) + menu},
     {"TooLongNameShownWhole",
-     {{"sys.txt", kSystem}},
+     {{"sys.txt", kExampleSystem}},
      nullptr,
      kLoad + "1" + kTooLongName + "\nk2k\x1b",
      menu + kLoaded + prompt + cannotOpen(kTooLongName) + menu + kSolved},
     // A name with a blank is two words: two loads, neither of that file.
     {"NameWithBlankIsTwoWords",
-     {{"sys.txt", kSystem}, {"my data.txt", "1\n4 2\n"}},
+     {{"sys.txt", kExampleSystem}, {"my data.txt", "1\n4 2\n"}},
      nullptr,
      kLoad + "1my data.txt\nk1k2k\x1b",
      menu + kLoaded + prompt + cannotOpen("my") + menu + prompt + cannotOpen("data.txt") + menu + kSolved},
@@ -192,15 +192,19 @@ const Case kCases[] = {
 
     // The input ends early. At the name prompt the name read is empty, also
     // after blank lines; a name cut off by the end is still used.
-    {"EndOfInputAtName", {{"sys.txt", kSystem}}, nullptr, kLoad + "1", menu + kLoaded + prompt + cannotOpen("") + menu},
+    {"EndOfInputAtName",
+     {{"sys.txt", kExampleSystem}},
+     nullptr,
+     kLoad + "1",
+     menu + kLoaded + prompt + cannotOpen("") + menu},
     {"EndOfInputAfterBlankLinesAtName",
-     {{"sys.txt", kSystem}},
+     {{"sys.txt", kExampleSystem}},
      nullptr,
      kLoad + "1\n  \n\t\n",
      menu + kLoaded + prompt + cannotOpen("") + menu},
-    {"NameCutByEndOfInput", {{"sys.txt", kSystem}}, nullptr, "1sys.txt", menu + kLoaded},
-    {"EndOfInputAtMenuAfterSolve", {{"sys.txt", kSystem}}, nullptr, kLoad + "2k", menu + kLoaded + kSolved},
-    {"EndOfInputAtAnyKeyWait", {{"sys.txt", kSystem}}, nullptr, kLoad + "2", menu + kLoaded + kSolved},
+    {"NameCutByEndOfInput", {{"sys.txt", kExampleSystem}}, nullptr, "1sys.txt", menu + kLoaded},
+    {"EndOfInputAtMenuAfterSolve", {{"sys.txt", kExampleSystem}}, nullptr, kLoad + "2k", menu + kLoaded + kSolved},
+    {"EndOfInputAtAnyKeyWait", {{"sys.txt", kExampleSystem}}, nullptr, kLoad + "2", menu + kLoaded + kSolved},
     {"EndOfInputInsideKeySequence", {}, nullptr, "\x1b[1;", menu},
 };
 
@@ -233,7 +237,7 @@ TEST_P(MemoryRunsOut, LoadEndsInTheMemoryLineAndTheProgramGoesOn)
         GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
     const MemoryCase& c = GetParam();
     TempDir dir;
-    dir.write("sys.txt", kSystem);
+    dir.write("sys.txt", kExampleSystem);
     dir.write("big.txt", "32766\n1 2 3\n");
     dir.write("zero.txt", "0\n");
     ProgramOptions options;

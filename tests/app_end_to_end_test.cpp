@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/example_system.h"
 #include "tests/program_runner.h"
 #include "tests/screens.h"
 
@@ -19,7 +20,6 @@ using namespace screens;
 
 namespace {
 
-const std::string kExample = "2\n2 1 3\n1 3 5\n";
 const std::string kExampleShown = lines({
     field("2.000000") + field("1.000000") + field("3.000000"),
     field("1.000000") + field("3.000000") + field("5.000000"),
@@ -68,7 +68,11 @@ const Case kSessions[] = {
     {"MenuThenEsc", {}, "\x1b", menu, std::nullopt},
     {"OtherKeysIgnored", {}, "a9 \n\r3\x1b", menu, std::nullopt},
     {"EndOfInputEndsProgram", {}, "", menu, std::nullopt},
-    {"LoadExample", {{"sys.txt", kExample}}, "1sys.txt\nk\x1b", menu + prompt + kExampleShown + menu, std::nullopt},
+    {"LoadExample",
+     {{"sys.txt", kExampleSystem}},
+     "1sys.txt\nk\x1b",
+     menu + prompt + kExampleShown + menu,
+     std::nullopt},
     {"FailedOpen", {}, "1missing.txt\nk\x1b", menu + prompt + cannotOpen("missing.txt") + menu, std::nullopt},
     {"CountZeroOnEmptySystem",
      {{"zero.txt", "0\n1 2\n"}},
@@ -76,7 +80,7 @@ const Case kSessions[] = {
      menu + prompt + error(6) + menu,
      std::nullopt},
     {"CountZeroKeepsShapeAndReadsIntoIt",
-     {{"sys.txt", kExample}, {"zero.txt", "0 7 8 9\n"}},
+     {{"sys.txt", kExampleSystem}, {"zero.txt", "0 7 8 9\n"}},
      "1sys.txt\nk1zero.txt\nk\x1b",
      menu + prompt + kExampleShown + menu + prompt + error(6)
          + lines({field("7.000000") + field("8.000000") + field("9.000000"),
@@ -84,12 +88,12 @@ const Case kSessions[] = {
          + menu,
      std::nullopt},
     {"SecondLoadReplacesFirst",
-     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+     {{"sys.txt", kExampleSystem}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt\nk1one.txt\nk\x1b",
      menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu,
      std::nullopt},
     {"TwoWordsOnOneLine",
-     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+     {{"sys.txt", kExampleSystem}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt one.txt\nk1k\x1b",
      menu + prompt + kExampleShown + menu + prompt + field("4.000000") + field("2.000000") + "\n" + menu,
      std::nullopt},
@@ -107,7 +111,7 @@ const Case kSessions[] = {
          + field("2.000000") + "\n" + menu,
      std::nullopt},
     {"SolveExample",
-     {{"sys.txt", kExample}},
+     {{"sys.txt", kExampleSystem}},
      "1sys.txt\nk2k\x1b",
      menu + prompt + kExampleShown + menu + kExampleSolved + menu,
      kExampleResult},
@@ -125,7 +129,7 @@ const Case kSessions[] = {
          + error(1) + error(1) + error(2) + error(5) + error(5) + error(1) + solutionHeading + menu,
      kEmptyResult},
     {"SolveAfterFailedOpenKeepsSystem",
-     {{"sys.txt", kExample}},
+     {{"sys.txt", kExampleSystem}},
      "1sys.txt\nk1nothing\nk2k\x1b",
      menu + prompt + kExampleShown + menu + prompt + cannotOpen("nothing") + menu + kExampleSolved + menu,
      kExampleResult},
@@ -143,7 +147,7 @@ const Case kSessions[] = {
          + lines({field("1") + field("2") + field("3"), field("2") + field("4") + field("6")}, "\r\n")
          + fileSolutionHeading + "\r\n" + lines({field("nan"), field("nan")}, "\r\n")},
     {"TwoSolvesLeaveSecondRun",
-     {{"sys.txt", kExample}, {"one.txt", "1\n4 2\n"}},
+     {{"sys.txt", kExampleSystem}, {"one.txt", "1\n4 2\n"}},
      "1sys.txt\nk2k1one.txt\nk2k\x1b",
      menu + prompt + kExampleShown + menu + kExampleSolved + menu + prompt + field("4.000000") + field("2.000000")
          + "\n" + menu + solveHeadings + field("4.000000") + field("2.000000") + "\n" + solutionHeading
@@ -151,7 +155,7 @@ const Case kSessions[] = {
      fileTitle + "\r\n" + fileMatrixHeading + "\r\n" + field("4") + field("2") + "\r\n" + fileSolutionHeading + "\r\n"
          + field("0.5") + "\r\n"},
     {"LongerOldResultIsCut",
-     {{"sys.txt", kExample}, {"result.txt", std::string(5000, 'x')}},
+     {{"sys.txt", kExampleSystem}, {"result.txt", std::string(5000, 'x')}},
      "1sys.txt\nk2k\x1b",
      menu + prompt + kExampleShown + menu + kExampleSolved + menu,
      kExampleResult},
@@ -164,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramSession, testing::ValuesIn(kSessions), 
 TEST(ResultFile, ReadOnlyFileCannotBeCreated)
 {
     TempDir dir;
-    dir.write("sys.txt", kExample);
+    dir.write("sys.txt", kExampleSystem);
     dir.write("result.txt", "old");
     chmod(dir.path().c_str(), 0777);
     chmod((dir.path() / "result.txt").c_str(), 0444);
@@ -178,7 +182,7 @@ TEST(ResultFile, ReadOnlyFileCannotBeCreated)
 TEST(ResultFile, DirectoryCannotBeCreated)
 {
     TempDir dir;
-    dir.write("sys.txt", kExample);
+    dir.write("sys.txt", kExampleSystem);
     fs::create_directory(dir.path() / "result.txt");
     ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "1sys.txt\nk2k\x1b");
     EXPECT_EQ(run.screen, menu + prompt + kExampleShown + menu + kExampleSolved + cannotCreate + menu);
@@ -187,7 +191,7 @@ TEST(ResultFile, DirectoryCannotBeCreated)
 TEST(ResultFile, FullDiskIsReported)
 {
     TempDir dir;
-    dir.write("sys.txt", kExample);
+    dir.write("sys.txt", kExampleSystem);
     fs::create_symlink("/dev/full", dir.path() / "result.txt");
     ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "1sys.txt\nk2k\x1b");
     EXPECT_EQ(run.screen, menu + prompt + kExampleShown + menu + kExampleSolved + cannotWrite + menu);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/case_name.h"
+#include "tests/example_system.h"
 #include "tests/program_runner.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_P(OutputFailureTest, EndsWithTheLineAndTheStatus)
 {
     const OutputCase& c = GetParam();
     TempDir dir;
-    dir.write("data.txt", "2\n2 1 3\n1 3 5\n");
+    dir.write("data.txt", kExampleSystem);
     ProgramOptions options;
     options.shellPrefix = std::string("exec ") + c.redirection + " 2>errors.txt;";
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "1data.txt\nk2k\x1b", options);

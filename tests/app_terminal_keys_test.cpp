@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "tests/case_name.h"
+#include "tests/example_system.h"
 #include "tests/program_runner.h"
 #include "tests/screen_lines.h"
 #include "tests/screen_rows.h"
@@ -40,7 +41,6 @@ const Screen kExampleShown = screenLines(screens::row({"2.000000", "1.000000", "
                                          + screens::row({"1.000000", "3.000000", "5.000000"}));
 const Screen kExampleSolved = screenLines(screens::solveHeadings) + kExampleShown
     + screenLines(screens::solutionHeading) + screenLines(screens::row({"0.800000"}) + screens::row({"1.400000"}));
-const std::string kExample = "2\n2 1 3\n1 3 5\n";
 
 Screen trimmed(Screen lines)
 {
@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmux_pane::haveTmux()) << "tmux is not installed (tools/install-deps installs it)";
-        dir_.write("data.txt", kExample);
+        dir_.write("data.txt", kExampleSystem);
     }
 
     void start(const std::string& command = tmux_pane::quoted(GAUSSCO1_PROGRAM))

@@ -1,7 +1,7 @@
 // The command line solves with the very solver of menu item 2: for many
 // systems its hex and shortest outputs read back to the bits of the menu's
-// solution (the data file read as menu item 1 reads it, the system cut and
-// solved as item 2 does), and the file of -o is the bytes of the menu's
+// solution (the data file read as menu item 1 reads it, solved by the solve
+// that item 2 calls), and the file of -o is the bytes of the menu's
 // "result.txt".
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
-#include "solver/linear_solve.h"
+#include "reading/data_file.h"
+#include "solver/solve_system.h"
 #include "tests/program_runner.h"
 
 namespace {
@@ -54,18 +54,17 @@ std::string randomSystem(std::mt19937_64& random, int n)
     return text;
 }
 
-// Menu item 2's solution for the file, computed as the menu computes it.
+// Menu item 2's solution for the file: read as menu item 1 reads it, solved
+// by the solve that item 2 calls (on one thread: the bits do not depend on
+// the count).
 std::vector<std::uint64_t> menuSolutionBits(const std::string& file)
 {
-    std::cout.setstate(std::ios::badbit);  // its singular-column lines are not wanted here
     Matrix a_b;
     platform::TextInFile in_file(file);
     readSystem(in_file, a_b);
     const int n = a_b.getSizeRow();
-    Matrix a(a_b.getPart(1, 1, n, n));
-    Matrix b(a_b.getCol(n + 1));
-    Matrix x(linearSolveGaussColLead(a, b));
-    std::cout.clear();
+    SolveOutcome solved = solveAugmented(a_b, {.threads = 1});
+    Matrix& x = solved.x;
     std::vector<std::uint64_t> bits;
     for (int i = 1; i <= n; i++)
         bits.push_back(std::bit_cast<std::uint64_t>(x(i, 1)));

@@ -10,17 +10,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <omp.h>
-
 #include "solver/blocked_elimination.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
+#include "solver/solve_system.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
 
@@ -41,16 +41,17 @@ struct Outcome {
     std::vector<std::uint64_t> bits;
 };
 
+TMatrix<double>& solutionOf(TMatrix<double>& x) { return x; }
+TMatrix<double>& solutionOf(SolveOutcome& solved) { return solved.x; }
+
 template <class Solver>
 Outcome solveWith(Solver solver, TMatrix<double>& a, TMatrix<double>& b)
 {
     Outcome outcome;
-    TMatrix<double> x;
-    {
-        ErrorCapture capture;
-        x = solver(a, b);
-        outcome.text = capture.text();
-    }
+    ErrorCapture capture;
+    auto solved = solver(a, b);
+    outcome.text = capture.text();
+    TMatrix<double>& x = solutionOf(solved);
     outcome.rows = x.getSizeRow();
     outcome.cols = x.getSizeCol();
     for (int i = 1; i <= outcome.rows; i++)
@@ -73,17 +74,22 @@ void expectSameOutcome(const Outcome& fast, const Outcome& literal)
     EXPECT_EQ(differing, 0) << "elements of x that differ";
 }
 
-// Runs with `threads` OpenMP threads and puts the old count back after.
-class ThreadCount {
-public:
-    explicit ThreadCount(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
-    ~ThreadCount() { omp_set_num_threads(saved); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-
-private:
-    int saved;
-};
+// The program's solve on `threads` threads, each singular column reported by
+// the menu's line as it is met; its list of them is the columns reported, in
+// increasing order.
+auto solveOn(int threads)
+{
+    return [threads](TMatrix<double>& a, TMatrix<double>& b) {
+        std::vector<int> reported;
+        SolveOutcome solved = solveSystem(a, b, {.threads = threads, .on_singular_column = [&reported](int k) {
+                                                     printSingularColumn(k);
+                                                     reported.push_back(k);
+                                                 }});
+        EXPECT_EQ(solved.singular_columns, reported);
+        EXPECT_TRUE(std::adjacent_find(reported.begin(), reported.end(), std::greater_equal<int>()) == reported.end());
+        return solved;
+    };
+}
 
 using Random = std::mt19937_64;
 
@@ -268,8 +274,7 @@ TEST_P(SolverEquivalence, FastScheduleGivesTheLiteralBitsAndMessages)
         Outcome literal = solveWith(linearSolveGaussColLeadLiteral, a, b);
         for (int threads : kThreadCounts) {
             SCOPED_TRACE("n = " + std::to_string(n) + ", threads = " + std::to_string(threads));
-            ThreadCount count(threads);
-            expectSameOutcome(solveWith(linearSolveGaussColLead, a, b), literal);
+            expectSameOutcome(solveWith(solveOn(threads), a, b), literal);
         }
     }
 }
@@ -325,8 +330,7 @@ TEST_P(SolverShapes, GiveTheLiteralScreenTextAndResult)
     EXPECT_EQ(literal.text.find("TMatrix ERROR: #") != std::string::npos, shape.reports);
     for (int threads : kThreadCounts) {
         SCOPED_TRACE("threads = " + std::to_string(threads));
-        ThreadCount count(threads);
-        expectSameOutcome(solveWith(linearSolveGaussColLead, a, b), literal);
+        expectSameOutcome(solveWith(solveOn(threads), a, b), literal);
     }
 }
 

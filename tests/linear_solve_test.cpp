@@ -3,7 +3,9 @@
 // systems as a numerical library tests its solver.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -12,27 +14,15 @@
 #include <vector>
 
 #include "base/extended_precision.h"
+#include "matrix/lvalue.h"
 #include "solver/linear_solve.h"
 #include "solver/linear_solve_literal.h"
+#include "solver/solve_system.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
+#include "tests/matrix_rows.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<double>>;
-
-// Splits augmented rows (coefficients | right-hand side) into A and b.
-void makeSystem(const Rows& rows, TMatrix<double>& a, TMatrix<double>& b)
-{
-    int n = static_cast<int>(rows.size());
-    a.setSize(n, n);
-    b.setSize(n, 1);
-    for (int i = 1; i <= n; i++) {
-        for (int j = 1; j <= n; j++)
-            a(i, j) = rows[i - 1][j - 1];
-        b(i, 1) = rows[i - 1][n];
-    }
-}
 
 int countOf(const std::string& text, const std::string& line)
 {
@@ -75,7 +65,7 @@ TEST_P(SolverExact, GivesExactSolutionAndMessages)
     const Schedule& schedule = std::get<1>(GetParam());
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem(c.rows, a, b);
+    setSystem(c.rows, a, b);
     TMatrix<double> a_before(a);
     TMatrix<double> b_before(b);
 
@@ -149,13 +139,114 @@ TEST_P(SolverFailedAccesses, ComeInTheStepsOwnNumber)
 
 INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSchedules), CaseName());
 
+// The explicit solve over [A | b]: the columns without a usable pivot come to
+// the callback in increasing order, once each, and in the outcome; nothing is
+// printed; the progress counter is moved; x is that of the printing solver.
+struct ExplicitCase {
+    const char* name;
+    Rows rows;
+    std::vector<int> columns;
+};
+
+void PrintTo(const ExplicitCase& c, std::ostream* out) { *out << c.name; }
+
+// n x (n + 1), diagonally dominant, with column `zero` of A all zeros: every
+// column from it on is reported (its NaN row spreads to all below it).
+Rows withZeroColumn(int n, int zero)
+{
+    Rows rows(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n) + 1, 1.0));
+    for (int i = 0; i < n; i++) {
+        rows[i][i] = 4.0 * n;
+        rows[i][zero - 1] = 0.0;
+    }
+    return rows;
+}
+
+std::vector<int> columnsFrom(int first, int n)
+{
+    std::vector<int> columns;
+    for (int k = first; k <= n; k++)
+        columns.push_back(k);
+    return columns;
+}
+
+const ExplicitCase kExplicitCases[] = {
+    {"Regular", {{2, 1, 3}, {1, 3, 5}}, {}},
+    {"SecondColumn", {{1, 2, 3}, {2, 4, 6}}, {2}},
+    {"ZeroFirstColumn", {{0, 1, 1}, {0, 2, 2}}, {1, 2}},
+    // Beyond the first panels, where the blocked schedule runs on the team.
+    {"ZeroColumnInTheThirdPanel", withZeroColumn(200, 150), columnsFrom(150, 200)},
+};
+
+class ExplicitSolve : public testing::TestWithParam<std::tuple<ExplicitCase, int>> {};
+
+TEST_P(ExplicitSolve, ReportsEachSingularColumnInOrder)
+{
+    const ExplicitCase& c = std::get<0>(GetParam());
+    const int threads = std::get<1>(GetParam());
+    TMatrix<double> a_b;
+    setRows(a_b, c.rows);
+    TMatrix<double> a;
+    TMatrix<double> b;
+    setSystem(c.rows, a, b);
+    TMatrix<double> printed;
+    {
+        ErrorCapture quiet;
+        printed = linearSolveGaussColLead(a, b);
+    }
+
+    SolveProgress progress;
+    std::vector<int> called;
+    ErrorCapture capture;
+    SolveOutcome solved = solveAugmented(
+        a_b,
+        {.threads = threads, .progress = &progress, .on_singular_column = [&called](int k) { called.push_back(k); }});
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(called, c.columns);
+    EXPECT_EQ(solved.singular_columns, c.columns);
+    // The counter stands at the start of the last step reported: past 0 once
+    // a second panel has started.
+    if (c.rows.size() > 64) {
+        EXPECT_GT(progress.share(), 0.0);
+    }
+    EXPECT_LT(progress.share(), 1.0);
+    ASSERT_EQ(solved.x.getSizeRow(), printed.getSizeRow());
+    for (int i = 1; i <= printed.getSizeRow(); i++)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(solved.x[i]), std::bit_cast<std::uint64_t>(printed[i]))
+            << "x[" << i << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ExplicitSolve,
+                         testing::Combine(testing::ValuesIn(kExplicitCases), testing::Values(1, 4)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_"
+                                 + std::to_string(std::get<1>(row.param)) + "Threads";
+                         });
+
+// Without a system (an empty [A | b]) the solve makes the matrix's cuts as
+// menu item 2 does, with their error lines, then the solver's.
+TEST(ExplicitSolveEmpty, GivesTheCutsAndSolversCodes)
+{
+    TMatrix<double> a_b;
+    ErrorCapture cuts;
+    TMatrix<double> a(lvalue(a_b.getPart(1, 1, 0, 0)));
+    TMatrix<double> b(lvalue(a_b.getCol(1)));
+    TMatrix<double> x;
+    x = linearSolveGaussColLead(a, b);
+    const std::vector<int> expected = cuts.codes();
+    ErrorCapture capture;
+    SolveOutcome solved = solveAugmented(a_b, {.threads = 4});
+    EXPECT_EQ(capture.codes(), expected);
+    EXPECT_EQ(solved.x.getSizeRow(), 0);
+}
+
 // A column that is zero from the diagonal down is reported, divided by the
 // zero pivot all the same, and the non-finite values reach the result.
 TEST(SolverZeroPivot, CarriesNonFiniteValuesThrough)
 {
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem({{1, 2, 3}, {2, 4, 6}}, a, b);
+    setSystem({{1, 2, 3}, {2, 4, 6}}, a, b);
     ErrorCapture capture;
     TMatrix<double> x;
     x = linearSolveGaussColLead(a, b);
@@ -169,7 +260,7 @@ TEST(SolverZeroPivot, ZeroFirstColumnGivesInfinityAndNan)
 {
     TMatrix<double> a;
     TMatrix<double> b;
-    makeSystem({{0, 1, 1}, {0, 2, 2}}, a, b);
+    setSystem({{0, 1, 1}, {0, 2, 2}}, a, b);
     ErrorCapture capture;
     TMatrix<double> x;
     x = linearSolveGaussColLead(a, b);

@@ -22,6 +22,20 @@ inline void setRows(Matrix& a, const Rows& rows)
             a(i, j) = rows[i - 1][j - 1];
 }
 
+// Augmented rows [A | b] (n rows of n + 1 values) split into the n x n
+// matrix a and the column b.
+inline void setSystem(const Rows& rows, Matrix& a, Matrix& b)
+{
+    const int n = static_cast<int>(rows.size());
+    a.setSize(n, n);
+    b.setSize(n, 1);
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j <= n; j++)
+            a(i, j) = rows[i - 1][j - 1];
+        b(i, 1) = rows[i - 1][n];
+    }
+}
+
 // Shape and values of a, read through in-range accesses only.
 inline Rows rowsOf(Matrix& a)
 {

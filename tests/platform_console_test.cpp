@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,15 +115,12 @@ TEST(ConsoleTest, ScreenIsUtf8InAUtf8Locale)
 
 TEST(ConsoleTest, ScreenIsCp866InACp866Locale)
 {
-    std::string dir = (fs::temp_directory_path() / "platform-locale-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const TempDir temp;
+    const std::string dir = temp.path().string();
     const std::string command = "localedef -i ru_RU -f IBM866 '" + dir + "/ru_RU.IBM866' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        fs::remove_all(dir);
+    if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "cannot build a CP866 locale here";
-    }
     const ProbeRun run = runProbe("\x1b", {"PATH=/usr/bin:/bin", "LOCPATH=" + dir, "LC_ALL=ru_RU.IBM866"});
-    fs::remove_all(dir);
     EXPECT_EQ(run.out.substr(0, 8), "\x90\xA5\xE8\xA5\xAD\xA8\xA5\n");
     EXPECT_NE(run.out.find("key 27\nend\n"), std::string::npos);
 }

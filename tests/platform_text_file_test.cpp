@@ -16,6 +16,7 @@
 #include "platform/output_buffer.h"
 #include "platform/text_file.h"
 #include "tests/case_name.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -26,29 +27,16 @@ using platform::TextOutFile;
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "platform-text-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return (dir() / name).string(); }
     std::string write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        return path(name);
+        return temp_.write(name, bytes).string();
     }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    const fs::path& dir() const { return dir_; }
+    std::string read(const std::string& name) const { return temp_.read(name); }
+    const fs::path& dir() const { return temp_.path(); }
 
 private:
-    fs::path dir_;
+    TempDir temp_;
 };
 
 std::string readAll(TextInFile& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }

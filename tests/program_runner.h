@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 struct ProgramRun {
     std::string screen;   // all bytes written to standard output
     int exitStatus = -1;  // exit code, or -1 when killed or crashed
@@ -44,22 +46,5 @@ std::string runWrapper();
 // it runs as user nobody instead.
 ProgramRun runProgram(const std::string& program, const std::filesystem::path& dir, const std::string& input,
                       const ProgramOptions& options = {});
-
-// A fresh empty directory under the system's temporary directory, removed
-// when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Writes a file (bytes as given) and returns its path.
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 #endif

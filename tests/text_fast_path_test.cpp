@@ -37,6 +37,9 @@
 #include "platform/text_file.h"
 #include "tests/chunked_view_buf.h"
 #include "tests/flush_recorder.h"
+#include "tests/matrix_rows.h"
+#include "tests/temp_dir.h"
+#include "tests/thread_count.h"
 
 namespace {
 
@@ -363,18 +366,11 @@ TEST(ViewedReadingRandom, RandomMatricesReadTheSameValues)
 // The program's own buffer: a data file of several reads, with CR LF line
 // ends and a Ctrl-Z after the data, reads as the same text without them does
 // through a string stream.
-// A directory of its own, removed however the test ends.
-struct TempDir {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("text_fast_path_" + std::to_string(::getpid()));
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 TEST(ViewedReadingFile, DataFileReadsAsItsTextInAStringStream)
 {
     const TempDir temp;
-    const std::filesystem::path& dir = temp.path;
+    const std::filesystem::path& dir = temp.path();
     const int rows = 420;
     const int cols = 421;
     const std::vector<double> values = interestingValues(static_cast<std::size_t>(rows * cols) + 20, 5);
@@ -456,12 +452,7 @@ WriteOutcome writePlain(const std::vector<std::vector<double>>& rows, const Stre
 WriteOutcome writeFast(const std::vector<std::vector<double>>& rows, const StreamSetup& s)
 {
     Matrix a;
-    if (!rows.empty()) {
-        a.setSize(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-        for (std::size_t i = 0; i < rows.size(); i++)
-            for (std::size_t j = 0; j < rows[i].size(); j++)
-                a(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = rows[i][j];
-    }
+    setRows(a, rows);
     FlushRecorder buf;
     std::ostream out(&buf);
     setUp(out, s);
@@ -502,10 +493,9 @@ TEST_P(FastWriting, GivesThePlainBytesAndFlushes)
         ASSERT_EQ(plain.flushedAt.size(), rows.size());
 #ifdef _OPENMP
         for (const int threads : {1, 4}) {
-            omp_set_num_threads(threads);
+            ScopedThreadCount count(threads);
             ASSERT_EQ(writeFast(rows, s), plain) << "threads " << threads << " precision " << s.precision;
         }
-        omp_set_num_threads(omp_get_num_procs());
 #else
         ASSERT_EQ(writeFast(rows, s), plain) << " precision " << s.precision;
 #endif
@@ -548,10 +538,8 @@ TEST(FastWritingFailure, AStreamExceptionReachesTheCaller)
     const StreamSetup s{true, 6, ' '};
     const std::string plain = writePlain(rows, s).bytes;
     const std::size_t room = plain.size() / 3 + 5;
-    Matrix a(200, 300);
-    for (int i = 1; i <= 200; i++)
-        for (int j = 1; j <= 300; j++)
-            a(i, j) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+    Matrix a;
+    setRows(a, rows);
     FullBuffer buf(room);
     std::ostream out(&buf);
     setUp(out, s);
