@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/soft_exact_update.h"
 #include "base/soft_extended.h"
 
 #if defined(__x86_64__) && !defined(__FAST_MATH__)
@@ -38,6 +39,18 @@ inline constexpr bool kSoftExtended = true;
 // A working-precision value rounded to double, as storing it into a matrix
 // element or a double variable rounds it.
 constexpr double stored(extended v) { return static_cast<double>(v); }
+
+// The solver's update of a by b * c: the product and the difference in the
+// working precision, the difference stored. On the x87 it is the expression
+// itself; the software type has it fused, with the same bits.
+[[gnu::always_inline]] inline double exactUpdate(double a, double b, double c)
+{
+#ifdef GAUSSCO1_EXTENDED_IS_SOFT
+    return softExactUpdate(a, b, c);
+#else
+    return stored(static_cast<extended>(a) - static_cast<extended>(b) * static_cast<extended>(c));
+#endif
+}
 
 // |v|, by the sign bit alone.
 inline extended extendedFabs(extended v)

@@ -37,13 +37,25 @@ namespace {
 // cache.
 constexpr int kRow = 256;
 
+#ifdef GAUSSCO1_HAS_X87_EXTENDED
+// The exact update on each type by name: the x87's expression, and the
+// software type's fused form of it.
+double x87Update(double a, double b, double c)
+{
+    return static_cast<double>(static_cast<HardwareExtended>(a)
+                               - static_cast<HardwareExtended>(b) * static_cast<HardwareExtended>(c));
+}
+double softwareUpdate(double a, double b, double c) { return softExactUpdate(a, b, c); }
+#endif
+double workingUpdate(double a, double b, double c) { return exactUpdate(a, b, c); }
+
 // The exact update over two rows that stay in cache: row a by row b, in the
-// working precision (or in the given type).
-template <class Extended = extended>
+// working precision (or on the given type).
+template <double (*Update)(double, double, double) = workingUpdate>
 __attribute__((noinline)) void updateRowByRow(double* a, const double* b, double c)
 {
     for (int j = 0; j < kRow; j++)
-        a[j] = static_cast<double>(static_cast<Extended>(a[j]) - static_cast<Extended>(b[j]) * c);
+        a[j] = Update(a[j], b[j], c);
 }
 
 // The solver's inner loop (four rows by one pivot row), through the
@@ -56,30 +68,30 @@ __attribute__((noinline)) void fourRowsSolver(TMatrix<double>& a, const double* 
 
 __attribute__((noinline)) void fourRowsPlainAccessors(TMatrix<double>& a, const double* m)
 {
-    const extended m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     for (int j = 1; j <= kRow; j++) {
-        const extended akj = a(1, j);
+        const double akj = a(1, j);
         double& a0 = a(2, j);
-        a0 = stored(static_cast<extended>(a0) - akj * m0);
+        a0 = exactUpdate(a0, akj, m0);
         double& a1 = a(3, j);
-        a1 = stored(static_cast<extended>(a1) - akj * m1);
+        a1 = exactUpdate(a1, akj, m1);
         double& a2 = a(4, j);
-        a2 = stored(static_cast<extended>(a2) - akj * m2);
+        a2 = exactUpdate(a2, akj, m2);
         double& a3 = a(5, j);
-        a3 = stored(static_cast<extended>(a3) - akj * m3);
+        a3 = exactUpdate(a3, akj, m3);
     }
 }
 
 __attribute__((noinline)) void fourRowsRaw(double* r0, double* r1, double* r2, double* r3, const double* u,
                                            const double* m)
 {
-    const extended m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     for (int j = 0; j < kRow; j++) {
-        const extended uj = u[j];
-        r0[j] = stored(static_cast<extended>(r0[j]) - uj * m0);
-        r1[j] = stored(static_cast<extended>(r1[j]) - uj * m1);
-        r2[j] = stored(static_cast<extended>(r2[j]) - uj * m2);
-        r3[j] = stored(static_cast<extended>(r3[j]) - uj * m3);
+        const double uj = u[j];
+        r0[j] = exactUpdate(r0[j], uj, m0);
+        r1[j] = exactUpdate(r1[j], uj, m1);
+        r2[j] = exactUpdate(r2[j], uj, m2);
+        r3[j] = exactUpdate(r3[j], uj, m3);
     }
 }
 
@@ -125,7 +137,7 @@ void benchmarkInnerLoop(benchmark::State& state, const char* name, Pass pass)
         setRatio(state, "times_raw_rows", ns, referenceFigure(kRawRows));
 }
 
-template <class Extended = extended>
+template <double (*Update)(double, double, double) = workingUpdate>
 void benchmarkFloor(benchmark::State& state, const char* name)
 {
     std::vector<double> a(kRow), b(kRow);
@@ -135,7 +147,7 @@ void benchmarkFloor(benchmark::State& state, const char* name)
     }
     LoopClock clock;
     for (auto _ : state) {
-        updateRowByRow<Extended>(a.data(), b.data(), 1e-17);
+        updateRowByRow<Update>(a.data(), b.data(), 1e-17);
         benchmark::ClobberMemory();
     }
     const double ns = clock.nsPerItem(state, kRow);
@@ -277,10 +289,10 @@ void registerBenchmarks(const Options& options)
     registerInnerLoop("inner_loop/accessors_known_in_range", [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
     registerInnerLoop("inner_loop/accessors_every_test", [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
 #ifdef GAUSSCO1_HAS_X87_EXTENDED
-    benchmark::RegisterBenchmark(kFloorX87, benchmarkFloor<HardwareExtended>, kFloorX87)
+    benchmark::RegisterBenchmark(kFloorX87, benchmarkFloor<x87Update>, kFloorX87)
         ->UseRealTime()
         ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark(kFloorSoftware, benchmarkFloor<SoftExtended>, kFloorSoftware)
+    benchmark::RegisterBenchmark(kFloorSoftware, benchmarkFloor<softwareUpdate>, kFloorSoftware)
         ->UseRealTime()
         ->ComputeStatistics("min", fastest);
 #endif

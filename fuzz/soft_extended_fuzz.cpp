@@ -1,7 +1,7 @@
 // The software extended type against the x87, bit for bit, on operands that
 // the fuzzer chooses: every operation on two 80-bit values (made into the
 // encodings the type handles), the conversions of the first, and the solver's
-// update on three doubles.
+// update on three doubles, by the operations and fused.
 //
 // Input: 10 bytes for each value (significand, then sign and exponent),
 // little-endian; the three doubles are the same 20 bytes read again, with 4
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(d, bytes, sizeof d);
     expectSame("from double", x87_reference::softFromDouble(d[0]), x87_reference::hardwareFromDouble(d[0]));
     expectSame("b - a * c", x87_reference::softUpdate(d[0], d[1], d[2]),
+               x87_reference::hardwareUpdate(d[0], d[1], d[2]));
+    expectSame("fused b - a * c", x87_reference::fusedUpdate(d[0], d[1], d[2]),
                x87_reference::hardwareUpdate(d[0], d[1], d[2]));
     long long integer = 0;
     std::memcpy(&integer, bytes + 16, sizeof integer);

@@ -125,9 +125,9 @@ template <class Access>
 void eliminateInRow(TMatrix<double>& a, int i, int k, double m, int first, int last)
 {
     for (int j = first; j <= last; j++) {
-        extended aij = Access::at(a, i, j);
-        extended akj = Access::at(a, k, j);
-        Access::at(a, i, j) = stored(aij - akj * m);
+        const double aij = Access::at(a, i, j);
+        const double akj = Access::at(a, k, j);
+        Access::at(a, i, j) = exactUpdate(aij, akj, m);
     }
 }
 
@@ -135,9 +135,9 @@ void eliminateInRow(TMatrix<double>& a, int i, int k, double m, int first, int l
 template <class Access>
 void eliminateInColumn(TMatrix<double>& b, int i, int k, double m)
 {
-    extended bi = Access::at(b, i);
-    extended bk = Access::at(b, k);
-    Access::at(b, i) = stored(bi - bk * m);
+    const double bi = Access::at(b, i);
+    const double bk = Access::at(b, k);
+    Access::at(b, i) = exactUpdate(bi, bk, m);
 }
 
 // Four rows i..i+3 at once by the pivot row k, with their multipliers m[0..3]:
@@ -146,17 +146,17 @@ void eliminateInColumn(TMatrix<double>& b, int i, int k, double m)
 inline void eliminateInFourRows(TMatrix<double>& a, int i, int k, const double* m, int first, int last)
 {
     using In = KnownInRange;
-    const extended m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
+    const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     for (int j = first; j <= last; j++) {
-        const extended akj = In::at(a, k, j);
+        const double akj = In::at(a, k, j);
         double& a0 = In::at(a, i, j);
-        a0 = stored(static_cast<extended>(a0) - akj * m0);
+        a0 = exactUpdate(a0, akj, m0);
         double& a1 = In::at(a, i + 1, j);
-        a1 = stored(static_cast<extended>(a1) - akj * m1);
+        a1 = exactUpdate(a1, akj, m1);
         double& a2 = In::at(a, i + 2, j);
-        a2 = stored(static_cast<extended>(a2) - akj * m2);
+        a2 = exactUpdate(a2, akj, m2);
         double& a3 = In::at(a, i + 3, j);
-        a3 = stored(static_cast<extended>(a3) - akj * m3);
+        a3 = exactUpdate(a3, akj, m3);
     }
 }
 
@@ -198,9 +198,9 @@ void backSubstitute(TMatrix<double>& a, TMatrix<double>& b, TMatrix<double>& x, 
     for (int k = n - 1; k >= 1; k--) {
         double sum = Access::at(b, k);
         for (int j = k + 1; j <= n; j++) {
-            extended akj = Access::at(a, k, j);
-            extended xj = Access::at(x, j);
-            sum = stored(static_cast<extended>(sum) - akj * xj);
+            const double akj = Access::at(a, k, j);
+            const double xj = Access::at(x, j);
+            sum = exactUpdate(sum, akj, xj);
         }
         Access::at(x, k) = sum;
     }

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "base/extended_precision.h"
+#include "base/soft_exact_update.h"
 #include "base/soft_extended.h"
 
 #ifndef GAUSSCO1_HAS_X87_EXTENDED
@@ -154,6 +155,11 @@ inline Outcome softUpdate(double b, double a, double c)
 {
     b = withoutSignalling(b), a = withoutSignalling(a), c = withoutSignalling(c);
     return outcomeOf(static_cast<double>(SoftExtended(b) - SoftExtended(a) * c));
+}
+// The same update by the software type's fused form of it.
+inline Outcome fusedUpdate(double b, double a, double c)
+{
+    return outcomeOf(softExactUpdate(withoutSignalling(b), withoutSignalling(a), withoutSignalling(c)));
 }
 inline Outcome hardwareUpdate(double b, double a, double c)
 {
