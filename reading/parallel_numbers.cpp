@@ -1,7 +1,9 @@
 #include "reading/parallel_numbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "matrix/number_reading.h"
@@ -82,9 +84,19 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         std::vector<NumberPiece> parsed(pieces);
         const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
         const int piece_threads = static_cast<int>(pieces);
+        // Memory running out for a piece's numbers may leave no region of
+        // threads: it is thrown again after it.
+        std::atomic<bool> out_of_memory = false;
 #pragma omp parallel for schedule(static, 1) num_threads(piece_threads) if (pieces > 1)
-        for (std::size_t i = 0; i < pieces; i++)
-            parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
+        for (std::size_t i = 0; i < pieces; i++) {
+            try {
+                parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
+        }
+        if (out_of_memory)
+            throw std::bad_alloc();
 
         // The pieces up to the first that stopped or that reaches the limit.
         std::vector<std::size_t> start(pieces + 1, count);

@@ -1,6 +1,7 @@
 #include "reading/strict_data_file.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -55,14 +56,24 @@ public:
         const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
         if (cannotHold(wanted))
             return refuseShortText(wanted, error);  // before the matrix is allocated
-        a_b.setSize(n, n + 1);
-        if (a_b.getSizeRow() != n) {  // placed after the count
+        // Out of memory, for the matrix or for the text of a number after
+        // it, is placed after the count.
+        const TextPosition after_count = where_;
+        const auto no_memory = [&] {
             fail(error, StrictReadProblem::NoMemory, count_text);
+            error.where = after_count;
             error.count = n;
             return false;
+        };
+        a_b.setSize(n, n + 1);
+        if (a_b.getSizeRow() != n)
+            return no_memory();
+        try {
+            if (!readElements(a_b, error))
+                return false;
+        } catch (const std::bad_alloc&) {
+            return no_memory();
         }
-        if (!readElements(a_b, error))
-            return false;
         const std::string_view rest = cursor_.frontWord(kWordKept);
         if (!rest.empty())
             return fail(error, StrictReadProblem::TextAfterData, rest);
