@@ -200,14 +200,14 @@ private:
     // memory.
     bool solve()
     {
-        SolveOptions solve_options{.threads = threads_, .on_singular_column = [this](int column) {
+        SolveOptions solve_options{.threads = workThreads(), .on_singular_column = [this](int column) {
                                        output_.toStandardError(numberedSingularColumn(column));
                                    }};
         if (!accuracy_) {
             solved_ = solveAugmented(a_b_, solve_options);
             return true;
         }
-        AccuracyFactorisation factorisation(*accuracy_, a_b_, threads_);
+        AccuracyFactorisation factorisation(*accuracy_, a_b_, workThreads());
         solve_options.threads = factorisation.solverThreads();
         solved_ = solveAugmented(a_b_, solve_options);
         if (!factorisation.finish()) {
@@ -215,7 +215,7 @@ private:
             return false;
         }
         if (options_.refine)
-            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(threads_));
+            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(workThreads()));
         return true;
     }
 
@@ -249,7 +249,7 @@ private:
     {
         if (options_.report)
             output_.toStandardError(
-                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(threads_)));
+                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(workThreads())));
     }
 
     // The solution that standard output gets: the refined one when asked for.
@@ -279,6 +279,10 @@ private:
     const CommandLineOptions& options_;
     const CommandLineOutput& output_;
     const int threads_;  // -j, else OpenMP's default
+
+    // The threads of the work after the reading: no more than the system has
+    // rows, as more find no work (the reader's pieces follow its text).
+    int workThreads() { return std::max(1, std::min(threads_, a_b_.getSizeRow())); }
     TMatrix<double> a_b_;
     std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
     SolveOutcome solved_;                                 // menu item 2's solution

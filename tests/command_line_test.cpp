@@ -432,4 +432,31 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());
 
+// A thread count far above what a 2 x 2 system gives work to starts no more
+// threads than it has rows: under an address-space limit that the stacks of
+// hundreds of threads would overrun, it is solved as with one.
+TEST(CommandLineThreads, NoMoreThanTheSystemHasRows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    if (!runWrapper().empty())
+        GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
+    for (const char* threads : {"64", "256"}) {
+        TempDir dir;
+        dir.write("sys.txt", kExampleSystem);
+        ProgramOptions options;
+        options.args = {"-j", threads, "sys.txt"};
+        options.errorFile = (dir.path() / "stderr.out").string();
+        options.closeStdin = true;
+        options.timeoutSeconds = 60;
+        options.shellPrefix = "ulimit -v 300000;";  // 8 MB of stack a thread
+        const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+        ASSERT_FALSE(run.timedOut) << threads;
+        EXPECT_EQ(run.exitStatus, 0) << threads;
+        EXPECT_EQ(run.screen, "0.8\n1.4\n") << threads;
+        EXPECT_EQ(dir.read("stderr.out"), "") << threads;
+    }
+}
+
 }  // namespace
