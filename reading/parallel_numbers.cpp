@@ -61,9 +61,10 @@ NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token
     return piece;
 }
 
-ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes)
+ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes,
+                                           std::size_t chunk_bytes)
     : cursor_(cursor), tokenEnd_(token_end), threads_(std::max(1, threads)),
-      pieceBytes_(std::max<std::size_t>(1, piece_bytes))
+      pieceBytes_(std::max<std::size_t>(1, piece_bytes)), chunkBytes_(std::max<std::size_t>(1, chunk_bytes))
 {
 }
 
@@ -71,7 +72,7 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 {
     std::size_t count = 0;
     while (count < limit) {
-        cursor_.fill(kChunkBytes);
+        cursor_.fill(chunkBytes_);
         const std::string_view text = cursor_.view();
         const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token

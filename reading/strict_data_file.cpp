@@ -35,9 +35,9 @@ bool hasDecimalComma(std::string_view word)
 
 class StrictReader {
 public:
-    StrictReader(ViewableStreambuf& buf, int threads, std::size_t piece_bytes)
+    StrictReader(ViewableStreambuf& buf, int threads, std::size_t piece_bytes, std::size_t chunk_bytes)
         : cursor_(buf, [this](std::string_view consumed) { where_.advance(consumed); }),
-          reader_(cursor_, TokenEnd::WholeWords, threads, piece_bytes), buf_(buf)
+          reader_(cursor_, TokenEnd::WholeWords, threads, piece_bytes, chunk_bytes), buf_(buf)
     {
     }
 
@@ -179,7 +179,7 @@ private:
 }  // namespace
 
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
-                        std::size_t piece_bytes)
+                        std::size_t piece_bytes, std::size_t chunk_bytes)
 {
-    return StrictReader(buf, threads, piece_bytes).read(a_b, error);
+    return StrictReader(buf, threads, piece_bytes, chunk_bytes).read(a_b, error);
 }

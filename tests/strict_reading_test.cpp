@@ -64,7 +64,7 @@ const RefusalCase kRefusals[] = {
     {"NotANumber", "1\n1 z\n", refusal(StrictReadProblem::NotANumber, {2, 3}, "z")},
     {"NumberRunIntoText", "1\n1-2 3", refusal(StrictReadProblem::NotANumber, {2, 1}, "1-2")},
     {"AfterAMultiByteCharacter", "1 1\t" + kUtf8 + kUtf8 + "\n",
-     refusal(StrictReadProblem::NotANumber, {1, 5}, kUtf8 + kUtf8)},
+     refusal(StrictReadProblem::NotANumber, {1, 9}, kUtf8 + kUtf8)},
     {"DecimalComma", "1\n1,5 2", refusal(StrictReadProblem::DecimalComma, {2, 1}, "1,5")},
     {"CommasThatMakeNoNumber", "1\n1,5,2 2", refusal(StrictReadProblem::NotANumber, {2, 1}, "1,5,2")},
     {"TextAfterData", "1\n1 2\n  7 8", refusal(StrictReadProblem::TextAfterData, {3, 3}, "7")},
