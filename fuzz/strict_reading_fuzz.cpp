@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.remove_prefix(3);
     const std::vector<Word> words = wordsOf(text);
     int n = 0;
-    const bool counted = !words.empty() && countOfWord(words[0].text, n);
+    const bool counted = !words.empty() && words[0].text.size() <= kWordKept && countOfWord(words[0].text, n);
     if (counted && n > kLargestFuzzedCount)
         return -1;
 

@@ -48,7 +48,8 @@ public:
             return fail(error, StrictReadProblem::Utf16, {});
         const std::string_view count_word = cursor_.frontWord(kWordKept);
         int n = 0;
-        if (!countOfWord(count_word, n))
+        // A word cut after its kept bytes is no count, even where they make one.
+        if (count_word.size() > kWordKept || !countOfWord(count_word, n))
             return fail(error, count_word.empty() ? StrictReadProblem::NoCount : StrictReadProblem::BadCount,
                         count_word);
         const std::string count_text(count_word);
