@@ -142,6 +142,14 @@ const Case kCases[] = {
      .args = {"-x", "sys.txt"},
      .errors = "gaussco1: неизвестный параметр \"-x\"\n" + kUsage,
      .status = 1},
+    // a byte above 127 among short letters, once taken for a long option
+    {.name = "UnknownShortLetterAbove127",
+     .files = kExampleFile,
+     .args = {"-\x80"
+              "f",
+              "sys.txt"},
+     .errors = "gaussco1: неизвестный параметр \"-\x80\"\n" + kUsage,
+     .status = 1},
     {.name = "MissingFile",
      .files = {},
      .args = {"-f", "hex"},
