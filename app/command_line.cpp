@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -36,16 +37,23 @@ std::string numberedSingularColumn(int column)
 
 // While the command line runs, the library's console lines (a matrix that
 // the memory cannot hold) go to standard error, as standard output holds the
-// solution alone.
-class LibraryLinesToStandardError {
+// solution alone; while the system is read, nowhere, as the reader says
+// itself, with the place, that the matrix does not fit.
+class LibraryLinesTo {
 public:
-    LibraryLinesToStandardError() : previous_(std::cout.rdbuf(std::cerr.rdbuf())) {}
-    ~LibraryLinesToStandardError() { std::cout.rdbuf(previous_); }
-    LibraryLinesToStandardError(const LibraryLinesToStandardError&) = delete;
-    LibraryLinesToStandardError& operator=(const LibraryLinesToStandardError&) = delete;
+    explicit LibraryLinesTo(std::streambuf* to) : previous_(std::cout.rdbuf(to)) {}
+    ~LibraryLinesTo() { std::cout.rdbuf(previous_); }
+    LibraryLinesTo(const LibraryLinesTo&) = delete;
+    LibraryLinesTo& operator=(const LibraryLinesTo&) = delete;
 
 private:
     std::streambuf* previous_;
+};
+
+// Takes every character and keeps none.
+class DiscardingBuf : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
 };
 
 // The seconds since the last lap.
@@ -168,7 +176,12 @@ private:
             return false;
         }
         StrictReadError error;
-        const bool read = readSystemStrictly(in_file.buffer(), a_b_, threads_, error);
+        bool read = false;
+        {
+            DiscardingBuf discarded;
+            LibraryLinesTo nowhere(&discarded);
+            read = readSystemStrictly(in_file.buffer(), a_b_, threads_, error);
+        }
         // A read that failed ended the data early: the file's fault is the system's.
         if (const int reason = in_file.buffer().readError(); reason != 0) {
             output_.complain("не могу прочитать файл " + quotedName(name) + ": " + std::strerror(reason));
@@ -187,14 +200,14 @@ private:
     // memory.
     bool solve()
     {
-        SolveOptions solve_options{.threads = threads_, .on_singular_column = [this](int column) {
+        SolveOptions solve_options{.threads = workThreads(), .on_singular_column = [this](int column) {
                                        output_.toStandardError(numberedSingularColumn(column));
                                    }};
         if (!accuracy_) {
             solved_ = solveAugmented(a_b_, solve_options);
             return true;
         }
-        AccuracyFactorisation factorisation(*accuracy_, a_b_, threads_);
+        AccuracyFactorisation factorisation(*accuracy_, a_b_, workThreads());
         solve_options.threads = factorisation.solverThreads();
         solved_ = solveAugmented(a_b_, solve_options);
         if (!factorisation.finish()) {
@@ -202,7 +215,7 @@ private:
             return false;
         }
         if (options_.refine)
-            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(threads_));
+            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(workThreads()));
         return true;
     }
 
@@ -236,7 +249,7 @@ private:
     {
         if (options_.report)
             output_.toStandardError(
-                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(threads_)));
+                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(workThreads())));
     }
 
     // The solution that standard output gets: the refined one when asked for.
@@ -266,6 +279,10 @@ private:
     const CommandLineOptions& options_;
     const CommandLineOutput& output_;
     const int threads_;  // -j, else OpenMP's default
+
+    // The threads of the work after the reading: no more than the system has
+    // rows, as more find no work (the reader's pieces follow its text).
+    int workThreads() { return std::max(1, std::min(threads_, a_b_.getSizeRow())); }
     TMatrix<double> a_b_;
     std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
     SolveOutcome solved_;                                 // menu item 2's solution
@@ -301,6 +318,6 @@ int runCommandLine(int argc, char** argv)
         return kRefused;
     case ParsedCommandLine::Action::Solve: break;
     }
-    LibraryLinesToStandardError library_lines;
+    LibraryLinesTo library_lines(std::cerr.rdbuf());
     return SolveRun(parsed.options, output).run();
 }

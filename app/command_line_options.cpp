@@ -162,8 +162,11 @@ const CommandLineOption* longOptionOf(std::string_view written, std::vector<cons
 // optopt is 0, or the option's own value when it got a value it takes none.
 std::string refusalOf(int refused, const std::string& written)
 {
-    if (refused > 0 && refused < 256 && optionOfValue(refused) == nullptr)
+    // A letter above 127 comes as a negative char.
+    if (refused != 0 && optionOfValue(refused) == nullptr)
         return "неизвестный параметр \"-" + std::string(1, static_cast<char>(refused)) + "\"";
+    if (!written.starts_with("--"))
+        return "неизвестный параметр \"" + written + "\"";
     std::vector<const CommandLineOption*> candidates;
     const CommandLineOption* option = longOptionOf(written, candidates);
     if (option != nullptr && option->value == nullptr && written.find('=') != std::string::npos)

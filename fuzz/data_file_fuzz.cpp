@@ -11,6 +11,10 @@
 //              how many of the file's bytes come before the boundary. Such a
 //              file is a megabyte long and slow to read under the sanitizers,
 //              so only one option byte in 64 asks for it.
+//   bit 7      otherwise: the file is read a few bytes at a time (bits 1..3
+//              say how many, 1 to 8), parsed in chunks of 1 to 16 bytes (bits
+//              4..6 say which) cut into pieces of one byte and more, so that
+//              the chunk and piece boundaries fall inside small inputs.
 //
 // Checked besides the sanitizers:
 //   - the shape after the load: n x (n + 1) for an accepted count, the
@@ -131,8 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int rows_before = a_b.getSizeRow();
     const int cols_before = a_b.getSizeCol();
 
-    platform::TextInFile in_file(file.name());
-    readSystem(in_file, a_b);
+    const bool small_sizes = (options & 0x80) != 0 && !at_boundary;
+    const std::size_t read_size = small_sizes ? ((options >> 1) & 7) + 1 : platform::TextInBuf::kReadSize;
+    const std::size_t chunk_bytes = small_sizes ? ((options >> 4) & 7) * 2 + 1 : ParallelNumberReader::kChunkBytes;
+    const std::size_t piece_bytes = small_sizes ? 1 : ParallelNumberReader::kPieceBytes;
+    platform::TextInFile in_file(file.name(), read_size);
+    readSystem(in_file, a_b, piece_bytes, chunk_bytes);
 
     if (accepted) {
         check(a_b.getSizeRow() == n && a_b.getSizeCol() == n + 1, "accepted count gives another shape");

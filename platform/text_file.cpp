@@ -93,7 +93,7 @@ bool TextInBuf::take(int fd, bool owned)
     ownsFd_ = owned;
     ended_ = false;
     fileSize_ = size;
-    buffer_.resize(kReadSize);
+    buffer_.resize(readSize_);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
 }
@@ -105,8 +105,8 @@ bool TextInBuf::readMore()
     std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
     if (kept > 0 && gptr() != buffer_.data())
         std::memmove(buffer_.data(), gptr(), kept);
-    if (buffer_.size() - kept < kReadSize)
-        buffer_.resize(kept + kReadSize);
+    if (buffer_.size() - kept < readSize_)
+        buffer_.resize(kept + readSize_);
     char* const base = buffer_.data();
     setg(base, base, base + kept);
     for (;;) {
@@ -147,7 +147,7 @@ TextInBuf::int_type TextInBuf::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-TextInFile::TextInFile(const std::string& name) : std::istream(nullptr)
+TextInFile::TextInFile(const std::string& name, std::size_t read_size) : std::istream(nullptr), buf_(read_size)
 {
     rdbuf(&buf_);
     if (!buf_.open(name))

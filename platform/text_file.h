@@ -48,6 +48,8 @@ public:
     static constexpr std::size_t kReadSize = std::size_t(1) << 20;
 
     TextInBuf() = default;
+    // Reads of `read_size` bytes at a time (fuzz targets make it tiny).
+    explicit TextInBuf(std::size_t read_size) : readSize_(read_size < 1 ? 1 : read_size) {}
     ~TextInBuf() override;
     TextInBuf(const TextInBuf&) = delete;
     TextInBuf& operator=(const TextInBuf&) = delete;
@@ -97,6 +99,7 @@ protected:
 private:
     bool take(int fd, bool owned);
 
+    std::size_t readSize_ = kReadSize;
     int fd_ = -1;
     bool ownsFd_ = false;
     int openError_ = 0;
@@ -112,7 +115,7 @@ private:
 // current directory unless it holds a path.
 class TextInFile : public std::istream {
 public:
-    explicit TextInFile(const std::string& name);
+    explicit TextInFile(const std::string& name, std::size_t read_size = TextInBuf::kReadSize);
     explicit TextInFile(Descriptor fd);
     bool is_open() const { return buf_.isOpen(); }
     int openError() const { return buf_.openError(); }

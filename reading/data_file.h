@@ -12,10 +12,11 @@
 #include "reading/parallel_numbers.h"
 
 // readArray's work, to the same elements and stream state; a buffer that
-// shows its bytes is parsed in large chunks on all threads, each cut into
-// pieces of at least piece_bytes.
+// shows its bytes is parsed in chunks of chunk_bytes on all threads, each cut
+// into pieces of at least piece_bytes.
 void readElements(std::istream& in_file, TMatrix<double>& a_b,
-                  std::size_t piece_bytes = ParallelNumberReader::kPieceBytes);
+                  std::size_t piece_bytes = ParallelNumberReader::kPieceBytes,
+                  std::size_t chunk_bytes = ParallelNumberReader::kChunkBytes);
 
 // Skips a UTF-8 byte-order mark, reads the count, gives a_b n rows and n + 1
 // columns and reads its elements.
@@ -23,6 +24,8 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b,
 // that shape. A text file whose read fails before the count is whole is left
 // alone (its buffer's readError says why). Nothing here looks at the stream
 // afterwards.
-void readSystem(std::istream& in_file, TMatrix<double>& a_b);
+void readSystem(std::istream& in_file, TMatrix<double>& a_b,
+                std::size_t piece_bytes = ParallelNumberReader::kPieceBytes,
+                std::size_t chunk_bytes = ParallelNumberReader::kChunkBytes);
 
 #endif

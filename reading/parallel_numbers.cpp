@@ -1,7 +1,9 @@
 #include "reading/parallel_numbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "matrix/number_reading.h"
@@ -59,9 +61,10 @@ NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token
     return piece;
 }
 
-ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes)
+ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes,
+                                           std::size_t chunk_bytes)
     : cursor_(cursor), tokenEnd_(token_end), threads_(std::max(1, threads)),
-      pieceBytes_(std::max<std::size_t>(1, piece_bytes))
+      pieceBytes_(std::max<std::size_t>(1, piece_bytes)), chunkBytes_(std::max<std::size_t>(1, chunk_bytes))
 {
 }
 
@@ -69,7 +72,7 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 {
     std::size_t count = 0;
     while (count < limit) {
-        cursor_.fill(kChunkBytes);
+        cursor_.fill(chunkBytes_);
         const std::string_view text = cursor_.view();
         const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token
@@ -82,9 +85,19 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         std::vector<NumberPiece> parsed(pieces);
         const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
         const int piece_threads = static_cast<int>(pieces);
+        // Memory running out for a piece's numbers may leave no region of
+        // threads: it is thrown again after it.
+        std::atomic<bool> out_of_memory = false;
 #pragma omp parallel for schedule(static, 1) num_threads(piece_threads) if (pieces > 1)
-        for (std::size_t i = 0; i < pieces; i++)
-            parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
+        for (std::size_t i = 0; i < pieces; i++) {
+            try {
+                parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;
+            }
+        }
+        if (out_of_memory)
+            throw std::bad_alloc();
 
         // The pieces up to the first that stopped or that reaches the limit.
         std::vector<std::size_t> start(pieces + 1, count);

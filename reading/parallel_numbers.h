@@ -31,9 +31,11 @@ public:
     static constexpr std::size_t kChunkBytes = std::size_t(8) << 20;
     static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
 
-    // `piece_bytes` is the smallest piece worth a thread of its own (tests
-    // make it tiny, to cut the text everywhere).
-    ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes = kPieceBytes);
+    // `piece_bytes` is the smallest piece worth a thread of its own, and
+    // `chunk_bytes` what is taken from the cursor at a time (tests and fuzz
+    // targets make them tiny, to cut the text everywhere).
+    ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes = kPieceBytes,
+                         std::size_t chunk_bytes = kChunkBytes);
 
     // Reads up to `limit` numbers from the cursor and hands them to store, in
     // order, starting at index 0. Stops before a token that it cannot take
@@ -48,6 +50,7 @@ private:
     TokenEnd tokenEnd_;
     int threads_;
     std::size_t pieceBytes_;
+    std::size_t chunkBytes_;
 };
 
 // One piece of text parsed serially; the building block of the reader, also

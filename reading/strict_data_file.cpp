@@ -1,6 +1,7 @@
 #include "reading/strict_data_file.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -34,9 +35,9 @@ bool hasDecimalComma(std::string_view word)
 
 class StrictReader {
 public:
-    StrictReader(ViewableStreambuf& buf, int threads, std::size_t piece_bytes)
+    StrictReader(ViewableStreambuf& buf, int threads, std::size_t piece_bytes, std::size_t chunk_bytes)
         : cursor_(buf, [this](std::string_view consumed) { where_.advance(consumed); }),
-          reader_(cursor_, TokenEnd::WholeWords, threads, piece_bytes), buf_(buf)
+          reader_(cursor_, TokenEnd::WholeWords, threads, piece_bytes, chunk_bytes), buf_(buf)
     {
     }
 
@@ -47,7 +48,8 @@ public:
             return fail(error, StrictReadProblem::Utf16, {});
         const std::string_view count_word = cursor_.frontWord(kWordKept);
         int n = 0;
-        if (!countOfWord(count_word, n))
+        // A word cut after its kept bytes is no count, even where they make one.
+        if (count_word.size() > kWordKept || !countOfWord(count_word, n))
             return fail(error, count_word.empty() ? StrictReadProblem::NoCount : StrictReadProblem::BadCount,
                         count_word);
         const std::string count_text(count_word);
@@ -55,14 +57,24 @@ public:
         const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
         if (cannotHold(wanted))
             return refuseShortText(wanted, error);  // before the matrix is allocated
-        a_b.setSize(n, n + 1);
-        if (a_b.getSizeRow() != n) {  // placed after the count
+        // Out of memory, for the matrix or for the text of a number after
+        // it, is placed after the count.
+        const TextPosition after_count = where_;
+        const auto no_memory = [&] {
             fail(error, StrictReadProblem::NoMemory, count_text);
+            error.where = after_count;
             error.count = n;
             return false;
+        };
+        a_b.setSize(n, n + 1);
+        if (a_b.getSizeRow() != n)
+            return no_memory();
+        try {
+            if (!readElements(a_b, error))
+                return false;
+        } catch (const std::bad_alloc&) {
+            return no_memory();
         }
-        if (!readElements(a_b, error))
-            return false;
         const std::string_view rest = cursor_.frontWord(kWordKept);
         if (!rest.empty())
             return fail(error, StrictReadProblem::TextAfterData, rest);
@@ -168,7 +180,7 @@ private:
 }  // namespace
 
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
-                        std::size_t piece_bytes)
+                        std::size_t piece_bytes, std::size_t chunk_bytes)
 {
-    return StrictReader(buf, threads, piece_bytes).read(a_b, error);
+    return StrictReader(buf, threads, piece_bytes, chunk_bytes).read(a_b, error);
 }

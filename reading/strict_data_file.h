@@ -51,6 +51,7 @@ struct StrictReadError {
 // text file too short for the numbers is refused before the matrix is
 // allocated, as it would be after reading them.
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
-                        std::size_t piece_bytes = ParallelNumberReader::kPieceBytes);
+                        std::size_t piece_bytes = ParallelNumberReader::kPieceBytes,
+                        std::size_t chunk_bytes = ParallelNumberReader::kChunkBytes);
 
 #endif

@@ -18,10 +18,22 @@ std::size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
-long long characterCount(std::string_view text)
+// The column after `text`, which holds no line end, starting at `column`:
+// characters as for an editor following the GNU convention for FILE:LINE:COLUMN,
+// a tab moving to the next stop of every 8 columns, a carriage return left out.
+long long columnAfter(std::string_view text, long long column)
 {
-    long long count = 0;
-    for (std::size_t i = 0; i < text.size(); count++) {
+    const long long kTabStop = 8;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\t') {
+            column += kTabStop - (column - 1) % kTabStop;
+            i++;
+            continue;
+        }
+        if (text[i] == '\r') {
+            i++;
+            continue;
+        }
         std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
         if (length > text.size() - i)
             length = 1;
@@ -29,8 +41,9 @@ long long characterCount(std::string_view text)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
                 length = 1;
         i += length;
+        column++;
     }
-    return count;
+    return column;
 }
 
 // The line ends in text. A chunk of the reader is megabytes, passed on the
@@ -55,8 +68,8 @@ void TextPosition::advance(std::string_view text)
     line += lineEnds(text);
     const std::size_t newline = text.rfind('\n');
     if (newline == std::string_view::npos) {
-        column += characterCount(text);
+        column = columnAfter(text, column);
     } else {
-        column = 1 + characterCount(text.substr(newline + 1));
+        column = columnAfter(text.substr(newline + 1), 1);
     }
 }

@@ -4,9 +4,10 @@
 
 #include <string_view>
 
-// Both 1-based. The column counts characters: a well-formed UTF-8 sequence is
-// one, and so is every other byte. The text is the one read in text mode, so
-// a carriage return counts for nothing.
+// Both 1-based, as GNU tools give FILE:LINE:COLUMN. The column counts
+// characters: a well-formed UTF-8 sequence is one, and so is every other byte;
+// a tab moves to the next stop of every 8 columns, and a carriage return counts
+// for nothing.
 struct TextPosition {
     long long line = 1;
     long long column = 1;

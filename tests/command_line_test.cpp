@@ -142,6 +142,14 @@ const Case kCases[] = {
      .args = {"-x", "sys.txt"},
      .errors = "gaussco1: неизвестный параметр \"-x\"\n" + kUsage,
      .status = 1},
+    // a byte above 127 among short letters, once taken for a long option
+    {.name = "UnknownShortLetterAbove127",
+     .files = kExampleFile,
+     .args = {"-\x80"
+              "f",
+              "sys.txt"},
+     .errors = "gaussco1: неизвестный параметр \"-\x80\"\n" + kUsage,
+     .status = 1},
     {.name = "MissingFile",
      .files = {},
      .args = {"-f", "hex"},
@@ -277,7 +285,7 @@ const Case kCases[] = {
     {.name = "NotANumber",
      .files = {{"x.txt", "2\n2 1 3\n1\tabc 5\n"}},
      .args = {"x.txt"},
-     .errors = "x.txt:3:3: не число: \"abc\"\n",
+     .errors = "x.txt:3:9: не число: \"abc\"\n",
      .status = 1},
     {.name = "NumberRunningIntoText",
      .files = {{"x.txt", "1\n1 2x\n"}},
@@ -431,5 +439,32 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());
+
+// A thread count far above what a 2 x 2 system gives work to starts no more
+// threads than it has rows: under an address-space limit that the stacks of
+// hundreds of threads would overrun, it is solved as with one.
+TEST(CommandLineThreads, NoMoreThanTheSystemHasRows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    if (!runWrapper().empty())
+        GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
+    for (const char* threads : {"64", "256"}) {
+        TempDir dir;
+        dir.write("sys.txt", kExampleSystem);
+        ProgramOptions options;
+        options.args = {"-j", threads, "sys.txt"};
+        options.errorFile = (dir.path() / "stderr.out").string();
+        options.closeStdin = true;
+        options.timeoutSeconds = 60;
+        options.shellPrefix = "ulimit -v 300000;";  // 8 MB of stack a thread
+        const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+        ASSERT_FALSE(run.timedOut) << threads;
+        EXPECT_EQ(run.exitStatus, 0) << threads;
+        EXPECT_EQ(run.screen, "0.8\n1.4\n") << threads;
+        EXPECT_EQ(dir.read("stderr.out"), "") << threads;
+    }
+}
 
 }  // namespace

@@ -105,6 +105,52 @@ TEST_P(DataFileCommandLine, RefusedWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileCommandLine, testing::ValuesIn(kCommandLineCases), CaseName());
 
+// A system that the file holds but the memory does not: the matrix refused
+// (the library's own line must not come too), or the numbers of a chunk
+// refused inside the threads that read them; either way one line, placed
+// after the count.
+struct MemoryCase {
+    const char* name;
+    int limitKib;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class DataFileMemoryRunsOut : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(DataFileMemoryRunsOut, SaysSoOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    if (!runWrapper().empty())
+        GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
+    const int n = 1500;  // 18 MB of matrix, in a file of 4.5 MB
+    std::string text = std::to_string(n) + "\n";
+    for (int k = 0; k < n * (n + 1); k++)
+        text += "0 ";
+    TempDir dir;
+    dir.write("big.txt", text);
+    ProgramOptions options;
+    options.args = {"-j", "2", "big.txt"};
+    options.errorFile = (dir.path() / "stderr.out").string();
+    options.closeStdin = true;
+    options.timeoutSeconds = 60;
+    options.shellPrefix = "ulimit -v " + std::to_string(GetParam().limitKib) + ";";
+    const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(dir.read("stderr.out"), "big.txt:1:5: не хватает памяти для системы из 1500 уравнений\n");
+}
+
+const MemoryCase kMemoryCases[] = {
+    {"ForTheMatrix", 20000},
+    {"ForTheNumbersOfAChunk", 40000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, DataFileMemoryRunsOut, testing::ValuesIn(kMemoryCases), CaseName());
+
 struct MenuCase {
     const char* name;
     std::string file;    // sys.txt

@@ -366,7 +366,7 @@ void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
 class StrictReadingPositionTest : public testing::TestWithParam<PositionCase> {};
 
-TEST_P(StrictReadingPositionTest, CountsCharactersNotBytes)
+TEST_P(StrictReadingPositionTest, CountsCharactersAndTabStops)
 {
     TextPosition where;
     for (std::string_view piece : GetParam().pieces)
@@ -383,6 +383,16 @@ const PositionCase kPositionCases[] = {
     {"CyrillicInPieces", {"Жу", "к 2", "\n", "щи "}, 2, 4},
     {"ThreeBytesAndFour", {"€ \xF0\x9F\x98\x80 "}, 1, 5},
     {"StrayBytes", {"\xD0 \x80\x80"}, 1, 5},
+    {"TabAtTheLineStart", {"\t1 "}, 1, 11},
+    {"TabAfterOneCharacter", {"1\t"}, 1, 9},
+    {"TabAfterSevenCharacters", {"1234567\t"}, 1, 9},
+    {"TabAfterEightCharacters", {"12345678\t"}, 1, 17},
+    {"TwoTabs", {"\t\t"}, 1, 17},
+    {"TabAfterCyrillic", {"Привет\t"}, 1, 9},
+    {"TabAfterCyrillicOnALaterLine", {"1\nёжик 12\t3"}, 2, 10},
+    {"TabInALaterPiece", {"Жук", "\t", "x"}, 1, 10},
+    {"TabAfterAPieceEndingInALineEnd", {"123\n", "ab\t"}, 2, 9},
+    {"CarriageReturnsLeftOut", {"1\r\n2\r\t"}, 2, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrictReadingPositionTest, testing::ValuesIn(kPositionCases), CaseName());

@@ -57,6 +57,9 @@ const RefusalCase kRefusals[] = {
     {"CountBeyondTheLargest", "\n  32767\n", refusal(StrictReadProblem::BadCount, {2, 3}, "32767")},
     {"CountWithAPoint", "2.0 2 1 3 1 3 5", refusal(StrictReadProblem::BadCount, {}, "2.0")},
     {"CountWithTextAfterIt", "2x 1", refusal(StrictReadProblem::BadCount, {}, "2x")},
+    // the first 41 bytes of a longer word make the count 1
+    {"CountLongerThanTheBytesKept", std::string(40, '0') + "15 1 2",
+     refusal(StrictReadProblem::BadCount, {}, std::string(40, '0') + "1")},
     {"CountHexPrefixAlone", "0x 1", refusal(StrictReadProblem::BadCount, {}, "0x")},
     {"ByteOrderMarkIsNoCharacter", "\xEF\xBB\xBF x", refusal(StrictReadProblem::BadCount, {1, 2}, "x")},
     {"TooFew", "2\n1 2 3\n4 5\n", tooFew({4, 1}, 5, 6)},
@@ -64,7 +67,7 @@ const RefusalCase kRefusals[] = {
     {"NotANumber", "1\n1 z\n", refusal(StrictReadProblem::NotANumber, {2, 3}, "z")},
     {"NumberRunIntoText", "1\n1-2 3", refusal(StrictReadProblem::NotANumber, {2, 1}, "1-2")},
     {"AfterAMultiByteCharacter", "1 1\t" + kUtf8 + kUtf8 + "\n",
-     refusal(StrictReadProblem::NotANumber, {1, 5}, kUtf8 + kUtf8)},
+     refusal(StrictReadProblem::NotANumber, {1, 9}, kUtf8 + kUtf8)},
     {"DecimalComma", "1\n1,5 2", refusal(StrictReadProblem::DecimalComma, {2, 1}, "1,5")},
     {"CommasThatMakeNoNumber", "1\n1,5,2 2", refusal(StrictReadProblem::NotANumber, {2, 1}, "1,5,2")},
     {"TextAfterData", "1\n1 2\n  7 8", refusal(StrictReadProblem::TextAfterData, {3, 3}, "7")},
