@@ -23,8 +23,8 @@ namespace {
 
 // Every access of the literal schedule stays in range: a(i, j) for
 // i, j <= n, b[k] for k <= n, and exchanges of rows up to n in both. Columns
-// of a beyond n and rows of b beyond n are only moved by the exchanges, in
-// both schedules alike.
+// of a beyond n and rows of b beyond n go into no result: the literal
+// schedule's exchanges move them, the fast one's need not.
 bool everyAccessInRange(TMatrix<double>& a, TMatrix<double>& b, int n)
 {
     return n >= 1 && a.getSizeCol() >= n && b.getSizeCol() == 1 && b.getSizeRow() >= n;

@@ -301,7 +301,7 @@ const Shape kShapes[] = {
     {"EmptyMatrix", 0, 0, 2, 1, true},
     {"BothEmpty", 0, 0, 0, 0, true},
     // No access fails here: the fast schedule runs, and the extra columns and
-    // rows are moved by the exchanges as in the literal one.
+    // rows change nothing.
     {"WiderMatrixTallerColumn", 70, 73, 75, 1, false},
 };
 
