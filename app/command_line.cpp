@@ -15,7 +15,7 @@
 #include "app/command_line_output.h"
 #include "app/result_file.h"
 #include "app/solution_text.h"
-#include "app/strict_data_file.h"
+#include "app/strict_read_message.h"
 #include "matrix/matrix6.h"
 #include "platform/cp866.h"
 #include "platform/text_file.h"
@@ -168,9 +168,15 @@ private:
             return false;
         }
         StrictReadError error;
-        if (!readSystemStrictly(in_file.buffer(), a_b_, threads_, error)) {
+        const bool read = readSystemStrictly(in_file.buffer(), a_b_, threads_, error);
+        // A read that failed ended the data early: the file's fault is the system's.
+        if (const int reason = in_file.buffer().readError(); reason != 0) {
+            output_.complain("не могу прочитать файл " + quotedName(name) + ": " + std::strerror(reason));
+            return false;
+        }
+        if (!read) {
             output_.toStandardError(name + ":" + std::to_string(error.where.line) + ":"
-                                    + std::to_string(error.where.column) + ": " + error.message + "\n");
+                                    + std::to_string(error.where.column) + ": " + strictReadMessage(error) + "\n");
             return false;
         }
         return true;

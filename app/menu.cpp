@@ -2,18 +2,19 @@
 // write "result.txt" (item 2), until Esc.
 #include "app/menu.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include <omp.h>
 
-#include "app/data_file.h"
 #include "app/result_file.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
 #include "platform/typed_name.h"
+#include "reading/data_file.h"
 #include "solver/linear_solve.h"
 #include "solver/solve_system.h"
 
@@ -50,7 +51,13 @@ void loadSystem(TMatrix<double>& a_b)
             platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });
             readSystem(in_file, a_b);
         }
-        a_b.writeArray(std::cout);
+        // A read that failed is no end of the data: say so, instead of
+        // showing the zeros of what was not read.
+        if (const int reason = in_file.buffer().readError(); reason != 0)
+            std::cout << "Не могу прочитать файл \"" << platform::asTyped(str) << "\": " << std::strerror(reason)
+                      << std::endl;
+        else
+            a_b.writeArray(std::cout);
     } else {
         std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
     }

@@ -12,8 +12,11 @@
 //   - readArray on a data file through the program's text file (reads of
 //     1 MiB, CR removal), the file in the page cache;
 //   - readArray on a string stream (one character at a time) and a loop of
-//     istream >> double, for scale.
-// The values that readArray reads must be from_chars' values to the bit,
+//     istream >> double, for scale;
+//   - the readers of data files on all threads: the menu's (readElements)
+//     and the command line's strict one (readSystemStrictly, the count in
+//     front of the text), both in place.
+// The values that readArray and the readers read must be from_chars' values to the bit,
 // and istream >> must read every number.
 #include <charconv>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <omp.h>
 #include <unistd.h>
 
 #include "base/viewable_streambuf.h"
@@ -32,6 +36,8 @@
 #include "bench/random_system.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "reading/data_file.h"
+#include "reading/strict_data_file.h"
 
 namespace {
 
@@ -124,6 +130,41 @@ void benchmarkReadArray(benchmark::State& state, const char* name, const SystemT
     reportFigures(state, name, clock, system.values.size());
 }
 
+void benchmarkMenuReader(benchmark::State& state, const SystemText& system)
+{
+    std::string text = system.text;
+    TMatrix<double> a(system.n, system.n + 1);
+    LoopClock clock;
+    for (auto _ : state) {
+        WholeTextBuf buf(text);
+        std::istream in(&buf);
+        readElements(in, a);
+    }
+    if (!sameValues(a, system.values)) {
+        reportWrongResult(state, "values differ from from_chars' values");
+        return;
+    }
+    reportFigures(state, "read/menu_reader_all_threads", clock, system.values.size());
+}
+
+void benchmarkStrictReader(benchmark::State& state, const SystemText& system)
+{
+    std::string text = std::to_string(system.n) + "\n" + system.text;
+    TMatrix<double> a;
+    bool read = false;
+    LoopClock clock;
+    for (auto _ : state) {
+        WholeTextBuf buf(text);
+        StrictReadError error;
+        read = readSystemStrictly(buf, a, omp_get_max_threads(), error);
+    }
+    if (!read || !sameValues(a, system.values)) {
+        reportWrongResult(state, "values differ from from_chars' values");
+        return;
+    }
+    reportFigures(state, "read/strict_reader_all_threads", clock, system.values.size());
+}
+
 void benchmarkExtraction(benchmark::State& state, const SystemText& system)
 {
     std::size_t read = 0;
@@ -167,6 +208,10 @@ void registerBenchmarks(SystemText& system)
             read(in);
         });
     }));
+    inMilliseconds(
+        benchmark::RegisterBenchmark("read/menu_reader_all_threads", benchmarkMenuReader, std::cref(system)));
+    inMilliseconds(
+        benchmark::RegisterBenchmark("read/strict_reader_all_threads", benchmarkStrictReader, std::cref(system)));
     inMilliseconds(benchmark::RegisterBenchmark("read/istream_extraction", benchmarkExtraction, std::cref(system)));
 }
 

@@ -34,11 +34,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/data_file.h"
 #include "fuzz/memory_file.h"
 #include "matrix/matrix6.h"
 #include "platform/output_buffer.h"
 #include "platform/text_file.h"
+#include "reading/byte_order_mark.h"
+#include "reading/data_file.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ namespace {
 // alone would take the fuzzer's time and memory. Running out of memory is
 // tested under a memory limit elsewhere. 100 x 101 elements are enough for
 // the writer to format its lines on several threads.
-const int kLargestCount = 100;
+const int kLargestFuzzedCount = 100;
 
 void check(bool condition, const char* what)
 {
@@ -118,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text = textModeView(bytes);
     std::istringstream count_only(text);
+    skipByteOrderMark(count_only);
     const int n = readCount(count_only);
     const bool accepted = n >= 1 && n <= TMatrix<double>::maxSize - 1;
-    if (accepted && n > kLargestCount)
+    if (accepted && n > kLargestFuzzedCount)
         return -1;
 
     TMatrix<double> a_b;

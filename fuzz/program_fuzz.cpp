@@ -28,10 +28,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/data_file.h"
 #include "app/menu.h"
 #include "fuzz/memory_file.h"
 #include "platform/text_file.h"
+#include "reading/byte_order_mark.h"
+#include "reading/data_file.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ const std::string_view kMarker("\0data\0", 6);
 // memory), or more solves of the system than the budget below, counting
 // every key 2 as one solve of an n x n system (n^3 operations each). Under
 // the sanitizers one solve of 64 x 64 takes about a tenth of a second.
-const long long kLargestCount = 64;
-const long long kSolveBudget = 4 * kLargestCount * kLargestCount * kLargestCount;
+const long long kLargestFuzzedCount = 64;
+const long long kSolveBudget = 4 * kLargestFuzzedCount * kLargestFuzzedCount * kLargestFuzzedCount;
 
 void die(const char* what)
 {
@@ -116,13 +117,13 @@ private:
 long long dataFileCount()
 {
     platform::TextInFile in_file("d");
-    const long long n = readCount(in_file);
-    return n >= 1 && n <= 32766 ? n : 0;
+    skipByteOrderMark(in_file);
+    return readCount(in_file);
 }
 
 bool tooSlow(long long n, std::string_view keys)
 {
-    if (n > kLargestCount)
+    if (n > kLargestFuzzedCount)
         return true;
     long long solves = 0;
     for (char c : keys)

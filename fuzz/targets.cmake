@@ -1,7 +1,7 @@
 # The fuzz targets, shared by the libFuzzer build (fuzz/CMakeLists.txt, clang)
 # and the ordinary build, whose tests replay the seed corpus and the crash
 # reproducers through replay_main.cpp. Needs the targets of base/, matrix/,
-# platform/, solver/ and app/.
+# platform/, reading/, solver/ and app/.
 #
 # gaussco1_fuzz_targets(<driver>): <driver> is LIBFUZZER or REPLAY. Defines
 # fuzz_data_file, fuzz_number_text, fuzz_program and, on x86-64, where the
@@ -10,7 +10,7 @@ function(gaussco1_fuzz_targets driver)
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
 
   set(targets
-    "fuzz_data_file\;data_file_fuzz.cpp\;data_file platform"
+    "fuzz_data_file\;data_file_fuzz.cpp\;reading platform"
     "fuzz_number_text\;number_text_fuzz.cpp\;matrix6"
     "fuzz_program\;program_fuzz.cpp\;gaussco1_program")
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")

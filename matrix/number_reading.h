@@ -1,9 +1,11 @@
-// Extraction of one number from a text stream, as the matrix reader needs it.
+// Extraction of one number from a text stream, as the matrix reader needs it,
+// and the same parse over bytes in memory.
 //
-// It works on the stream buffer directly (sgetc/snextc, one character of look
-// ahead, nothing ever put back), without a sentry or the locale. A buffer that
-// offers its bytes (ViewableStreambuf) is parsed in place instead, with the
-// same results to the byte.
+// The grammar is written once, over an input that is either the stream
+// buffer (sgetc/snextc, one character of look ahead, nothing ever put back,
+// no sentry or locale) or bytes in place. A stream whose buffer offers its
+// bytes (ViewableStreambuf) is parsed in place, with the same results to the
+// byte.
 //
 // Stream state, for both readers:
 //   - a stream that is not good() on entry (failed, or already at the end of
@@ -20,6 +22,8 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ios>
 #include <istream>
 #include <streambuf>
@@ -143,166 +147,143 @@ inline double convertText(const char* first, const char* last)
     return value;
 }
 
-inline double convertToken(const TokenBuffer& token) { return convertText(token.begin(), token.end()); }
+// Where a parser takes its characters from: a stream buffer one character at
+// a time (sgetc/snextc, nothing ever put back), or bytes in memory, in place.
+// The grammar below is written once over both; current() is the character
+// the parser looks at, or the end of the input.
+class StreamInput {
+public:
+    explicit StreamInput(std::streambuf& sb) : sb_(sb), c_(sb.sgetc()) {}
 
-inline Int takeDigits(std::streambuf& sb, Int c, TokenBuffer& token, std::size_t& count)
-{
-    for (; isDigit(c); c = sb.snextc()) {
-        token.push(static_cast<char>(c));
-        ++count;
+    Int current() const { return c_; }
+    Int next() { return c_ = sb_.snextc(); }
+    // A character of the number token, which the stream does not keep.
+    void keep(char c) { token_.push(c); }
+
+    // Takes the digits from current() on, kept; returns how many.
+    std::size_t takeDigitRun()
+    {
+        std::size_t count = 0;
+        Int c = c_;
+        for (; isDigit(c); c = sb_.snextc(), ++count)
+            token_.push(static_cast<char>(c));
+        c_ = c;
+        return count;
     }
-    return c;
+
+    const TokenBuffer& token() const { return token_; }
+
+private:
+    std::streambuf& sb_;
+    Int c_;
+    TokenBuffer token_;
+};
+
+class ByteInput {
+public:
+    ByteInput(const char* first, const char* last) : p_(first), last_(last) {}
+
+    Int current() const { return p_ == last_ ? Traits::eof() : Traits::to_int_type(*p_); }
+    Int next()
+    {
+        ++p_;
+        return current();
+    }
+    // The token is the bytes themselves.
+    void keep(char) {}
+
+    std::size_t takeDigitRun()
+    {
+        const char* const start = p_;
+        while (last_ - p_ >= 8 && eightDigits(p_))  // most of a long digit string
+            p_ += 8;
+        while (p_ != last_ && isDigit(*p_))
+            ++p_;
+        return static_cast<std::size_t>(p_ - start);
+    }
+
+    const char* position() const { return p_; }
+
+private:
+    // Whether the 8 bytes at p are all digits: every byte is 0x30 to 0x39, so
+    // its high half is 3, and adding 6 keeps it 3.
+    static bool eightDigits(const char* p)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0;
+        return ((v & high) | (((v + 0x0606060606060606) & high) >> 4)) == 0x3333333333333333;
+    }
+
+    const char* p_;
+    const char* last_;
+};
+
+template <class Input>
+Int takeDigits(Input& in, std::size_t& count)
+{
+    count += in.takeDigitRun();
+    return in.current();
 }
 
 // Like takeDigits, but leading zeros are kept as one only, so that a digit
 // string of any length stays short when it is mostly leading zeros.
-inline Int takeIntegerDigits(std::streambuf& sb, Int c, TokenBuffer& token, std::size_t& count)
+template <class Input>
+Int takeIntegerDigits(Input& in, Int c, std::size_t& count)
 {
     if (c == '0') {
         do {
-            c = sb.snextc();
+            c = in.next();
             ++count;
         } while (c == '0');
         if (!isDigit(c))
-            token.push('0');
+            in.keep('0');
     }
-    return takeDigits(sb, c, token, count);
-}
-
-// Common entry: a good stream, its buffer, and the first character after the
-// white space. Returns nullptr (and sets the state) if there is nothing to
-// read.
-inline std::streambuf* startExtraction(std::istream& in, Int& c)
-{
-    if (!in.good()) {
-        in.setstate(std::ios::failbit);
-        return nullptr;
-    }
-    std::streambuf* sb = in.rdbuf();
-    c = skipSpace(*sb);
-    if (isEnd(c)) {
-        in.setstate(std::ios::eofbit | std::ios::failbit);
-        return nullptr;
-    }
-    return sb;
-}
-
-// The state after a token whose next character is c.
-inline void finishExtraction(std::istream& in, Int c, bool good)
-{
-    std::ios::iostate state = good ? std::ios::goodbit : std::ios::failbit;
-    if (isEnd(c))
-        state |= std::ios::eofbit;
-    if (state != std::ios::goodbit)
-        in.setstate(state);
+    return takeDigits(in, count);
 }
 
 // The number grammar: [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits].
 // Characters are taken while they can still continue a number; the token is
 // malformed if it stops short of a complete one ("-", ".", "1e", "1e+").
-inline bool scanNumber(std::streambuf& sb, Int& c, TokenBuffer& token)
+template <class Input>
+bool scanNumber(Input& in)
 {
+    Int c = in.current();
     if (c == '+' || c == '-') {
-        token.push(static_cast<char>(c));
-        c = sb.snextc();
+        in.keep(static_cast<char>(c));
+        c = in.next();
     }
     std::size_t mantissa_digits = 0;
-    c = takeIntegerDigits(sb, c, token, mantissa_digits);
+    c = takeIntegerDigits(in, c, mantissa_digits);
     if (c == '.') {
-        token.push('.');
-        c = sb.snextc();
-        c = takeDigits(sb, c, token, mantissa_digits);
+        in.keep('.');
+        in.next();
+        c = takeDigits(in, mantissa_digits);
     }
     if (mantissa_digits == 0)
         return false;
     if (c == 'e' || c == 'E') {
-        token.push('e');
-        c = sb.snextc();
+        in.keep('e');
+        c = in.next();
         if (c == '+' || c == '-') {
-            token.push(static_cast<char>(c));
-            c = sb.snextc();
+            in.keep(static_cast<char>(c));
+            c = in.next();
         }
         std::size_t exponent_digits = 0;
-        c = takeIntegerDigits(sb, c, token, exponent_digits);
+        c = takeIntegerDigits(in, c, exponent_digits);
         if (exponent_digits == 0)
             return false;
     }
     return true;
 }
 
-// The number grammar of scanNumber, on bytes in memory, in one pass of
-// from_chars. from_chars reads the same decimal forms except for three
-// things, which are settled around it: it takes no '+'; it also takes "inf"
-// and "nan", which are not numbers here; and where an e is not followed by
-// an exponent it stops before the e, while scanNumber takes the e (and its
-// sign) and fails.
-struct TextNumber {
-    const char* stop;  // where scanNumber would stop taking characters
-    bool good;         // a complete number, whose value is `value`
-    bool cut;          // ran into `last`: the token may go on in bytes not yet seen
-    double value;
-};
-
-// For a token that is not a number: scanNumber takes the sign and a point
-// that follows it, and nothing more (a digit there would have made a number).
-inline TextNumber notANumber(const char* p, const char* last)
-{
-    if (p != last && *p == '.')
-        ++p;
-    return {p, false, p == last, 0.0};
-}
-
-// Whether the number [body, stop) that from_chars took has an exponent part:
-// its last digits follow an e, or an e and a sign.
-inline bool endsInExponent(const char* body, const char* stop)
-{
-    const char* q = stop;
-    while (q != body && isDigit(q[-1]))
-        --q;
-    if (q != body && (q[-1] == '+' || q[-1] == '-'))
-        --q;
-    return q != body && (q[-1] == 'e' || q[-1] == 'E');
-}
-
-inline TextNumber parseNumberText(const char* first, const char* last)
-{
-    const char* p = first;
-    if (p != last && *p == '+') {
-        ++p;
-        if (p != last && *p == '-')  // from_chars would take "-5" after the '+'
-            return {p, false, false, 0.0};
-    }
-    const char* body = p != last && *p == '-' ? p + 1 : p;
-    if (body == last)
-        return {body, false, true, 0.0};
-    if (!isDigit(*body) && *body != '.')  // also "inf", "nan"
-        return {body, false, false, 0.0};
-    double value = 0;
-    const auto result = std::from_chars(p, last, value, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument)
-        return notANumber(body, last);
-    const char* stop = result.ptr;
-    if (stop == last)
-        return {stop, false, true, 0.0};
-    if ((*stop == 'e' || *stop == 'E') && !endsInExponent(body, stop)) {  // an e without an exponent
-        ++stop;
-        if (stop != last && (*stop == '+' || *stop == '-'))
-            ++stop;
-        return {stop, false, stop == last, 0.0};
-    }
-    if (result.ec == std::errc::result_out_of_range) {
-        const double limit = tokenOverflows(first, stop) ? DBL_MAX : 0.0;
-        value = body != p ? -limit : limit;
-    }
-    return {stop, true, false, value};
-}
-
 // Magnitude of an unsigned integer in `base`, saturating at ULLONG_MAX.
-inline Int takeMagnitude(std::streambuf& sb, Int c, int base, unsigned long long& magnitude, std::size_t& count)
+template <class Input>
+Int takeMagnitude(Input& in, Int c, int base, unsigned long long& magnitude, std::size_t& count)
 {
     // Constant divisors: no division per digit.
     const unsigned long long limit = base == 10 ? ULLONG_MAX / 10 : base == 16 ? ULLONG_MAX / 16 : ULLONG_MAX / 8;
-    for (int v; (v = digitValue(c, base)) >= 0; c = sb.snextc()) {
+    for (int v; (v = digitValue(c, base)) >= 0; c = in.next()) {
         const auto digit = static_cast<unsigned long long>(v);
         if (magnitude > limit) {
             magnitude = ULLONG_MAX;
@@ -341,17 +322,22 @@ inline int baseOf(const std::istream& in)
 // prefix may come first; detection also takes a leading 0 as octal. After
 // "0x" at least one hex digit must follow, or the integer is malformed (the x
 // is already taken then, as the stream cannot give back two characters).
-inline bool scanInteger(std::streambuf& sb, Int& c, int base, unsigned long long& magnitude, bool& negative)
+// Values beyond long long saturate.
+template <class Input>
+bool scanInteger(Input& in, int base, long long& value)
 {
-    negative = c == '-';
+    Int c = in.current();
+    const bool negative = c == '-';
     if (c == '+' || c == '-')
-        c = sb.snextc();
+        c = in.next();
+    unsigned long long magnitude = 0;
     std::size_t digits = 0;
     if ((base == 0 || base == 16) && c == '0') {
-        c = sb.snextc();
+        c = in.next();
         if (c == 'x' || c == 'X') {
-            c = sb.snextc();
-            c = takeMagnitude(sb, c, 16, magnitude, digits);
+            c = in.next();
+            takeMagnitude(in, c, 16, magnitude, digits);
+            value = saturatedValue(magnitude, negative);
             return digits != 0;
         }
         digits = 1;  // the 0 itself
@@ -360,11 +346,76 @@ inline bool scanInteger(std::streambuf& sb, Int& c, int base, unsigned long long
     }
     if (base == 0)
         base = 10;
-    c = takeMagnitude(sb, c, base, magnitude, digits);
+    takeMagnitude(in, c, base, magnitude, digits);
+    value = saturatedValue(magnitude, negative);
     return digits != 0;
 }
 
+// Common entry: a good stream whose next character, after the white space,
+// is no end of input. Returns false (and sets the state) if there is nothing
+// to read.
+inline bool startExtraction(std::istream& in)
+{
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    if (isEnd(skipSpace(*in.rdbuf()))) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    return true;
+}
+
+// The state after a token whose next character is c.
+inline void finishExtraction(std::istream& in, Int c, bool good)
+{
+    std::ios::iostate state = good ? std::ios::goodbit : std::ios::failbit;
+    if (isEnd(c))
+        state |= std::ios::eofbit;
+    if (state != std::ios::goodbit)
+        in.setstate(state);
+}
+
 }  // namespace number_reading_detail
+
+// White space between numbers: space, \t, \n, \v, \f, \r.
+inline bool isNumberSpace(char c) { return number_reading_detail::isSpace(static_cast<unsigned char>(c)); }
+
+// One number of the grammar of extractNumber parsed from the bytes [first,
+// last), which start at the token (no white space is skipped).
+struct TextNumber {
+    const char* stop;  // where the parser stopped taking characters
+    bool good;         // [first, stop) is a complete number, whose value is `value`
+    bool cut;          // stopped at `last`: the token may go on in bytes not yet seen
+    double value;
+};
+
+// Flattened so that the cursor lives in registers: the parallel readers spend
+// most of their time here.
+[[gnu::flatten]] inline TextNumber parseNumberText(const char* first, const char* last)
+{
+    number_reading_detail::ByteInput in(first, last);
+    const bool good = number_reading_detail::scanNumber(in);
+    const char* stop = in.position();
+    return {stop, good, stop == last, good ? number_reading_detail::convertText(first, stop) : 0.0};
+}
+
+// One integer of the grammar of extractInteger parsed from the bytes [first,
+// last), in `base` (8, 10, 16, or 0 for detection from the prefix).
+struct TextInteger {
+    const char* stop;  // where the parser stopped taking characters
+    bool good;         // [first, stop) is a complete integer, whose value is `value`
+    long long value;
+};
+
+inline TextInteger parseIntegerText(const char* first, const char* last, int base)
+{
+    number_reading_detail::ByteInput in(first, last);
+    long long value = 0;
+    const bool good = number_reading_detail::scanInteger(in, base, value);
+    return {in.position(), good, good ? value : 0};
+}
 
 // Extracts one double: white space, then [sign] digits [. digits] [e [sign]
 // digits]. Out of range magnitudes give +-DBL_MAX or +-0.0. "inf", "nan" and
@@ -372,15 +423,13 @@ inline bool scanInteger(std::streambuf& sb, Int& c, int base, unsigned long long
 inline bool extractNumber(std::istream& in, double& value)
 {
     using namespace number_reading_detail;
-    Int c;
-    std::streambuf* sb = startExtraction(in, c);
-    if (sb == nullptr)
+    if (!startExtraction(in))
         return false;
-    TokenBuffer token;
-    const bool good = scanNumber(*sb, c, token);
+    StreamInput input(*in.rdbuf());
+    const bool good = scanNumber(input);
     if (good)
-        value = convertToken(token);
-    finishExtraction(in, c, good);
+        value = convertText(input.token().begin(), input.token().end());
+    finishExtraction(in, input.current(), good);
     return good;
 }
 
@@ -432,16 +481,14 @@ inline bool extractNumberFromView(std::istream& in, ViewableStreambuf& buf, doub
 inline bool extractInteger(std::istream& in, long long& value)
 {
     using namespace number_reading_detail;
-    Int c;
-    std::streambuf* sb = startExtraction(in, c);
-    if (sb == nullptr)
+    if (!startExtraction(in))
         return false;
-    unsigned long long magnitude = 0;
-    bool negative = false;
-    const bool good = scanInteger(*sb, c, baseOf(in), magnitude, negative);
+    StreamInput input(*in.rdbuf());
+    long long read = 0;
+    const bool good = scanInteger(input, baseOf(in), read);
     if (good)
-        value = saturatedValue(magnitude, negative);
-    finishExtraction(in, c, good);
+        value = read;
+    finishExtraction(in, input.current(), good);
     return good;
 }
 

@@ -125,6 +125,8 @@ bool TextInBuf::readMore()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n < 0)
+                readError_ = errno;
             ended_ = true;
             return false;
         }

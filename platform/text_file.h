@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <streambuf>
@@ -67,6 +68,20 @@ public:
     bool readMore();
     bool refill() override { return readMore(); }
 
+    // The errno of the read that failed and so ended the data; 0 if none did.
+    int readError() const { return readError_; }
+
+    // At most how many bytes are left: those in view and what the file's size
+    // leaves unread. Not known (SIZE_MAX) for a pipe or a terminal, or a file
+    // that gives its size as 0 (as those of /proc do).
+    std::size_t mostBytesLeft() const
+    {
+        if (fileSize_ <= 0)
+            return SIZE_MAX;
+        const long long unread = fileSize_ - bytesRead_.load(std::memory_order_relaxed);
+        return view().size() + static_cast<std::size_t>(unread > 0 ? unread : 0);
+    }
+
     // The share of the file read so far, 0 to 1 (0 when its size is not
     // known); safe to call from another thread, for a progress display.
     double shareRead() const
@@ -86,6 +101,7 @@ private:
     bool ownsFd_ = false;
     int openError_ = 0;
     bool ended_ = false;
+    int readError_ = 0;
     std::vector<char> buffer_;
     long long fileSize_ = 0;
     std::atomic<long long> bytesRead_{0};

@@ -197,8 +197,15 @@ TEST(HopelessRefinement, NeverWorseThanTheStartByItsMeasure)
         const char* name;
         DenseSystem system;
     } cases[] = {
-        {"Vandermonde [1, 2], 18", vandermonde(18, 1.0, 2.0)},  {"Vandermonde [0, 1], 25", vandermonde(25, 0.0, 1.0)},
-        {"Vandermonde [1, 2], 25", vandermonde(25, 1.0, 2.0)},  {"scaled Hilbert 14", scaledHilbert(14)},
+        // where QR's iterates ranked against LU's answer alone ended worse
+        // than the program's solution by QR's measure
+        {"Vandermonde [0, 1], 22", vandermonde(22, 0.0, 1.0)},
+        {"Vandermonde [1, 2], 29", vandermonde(29, 1.0, 2.0)},
+        {"scaled Hilbert 13", scaledHilbert(13)},
+        {"Vandermonde [1, 2], 18", vandermonde(18, 1.0, 2.0)},
+        {"Vandermonde [0, 1], 25", vandermonde(25, 0.0, 1.0)},
+        {"Vandermonde [1, 2], 25", vandermonde(25, 1.0, 2.0)},
+        {"scaled Hilbert 14", scaledHilbert(14)},
         {"Hilbert 14", makeSystem(SystemKind::hilbert, 14, 1)},
     };
     for (const auto& c : cases) {
@@ -292,11 +299,11 @@ INSTANTIATE_TEST_SUITE_P(Systems, AccuracyGoals, testing::ValuesIn(goalCases()),
     return identifier;
 });
 
-// The iterate returned is the one whose correction is the smallest on the
-// factors that ranked it (QR's where those were taken), or that one with its
-// correction applied where the corrections halved up to it, even where a
-// later correction grew again: Vandermonde matrices from about kappa * eps = 1/50,
-// where refinement no longer converges, on to past 1 / eps.
+// Where a later correction grew again, the iterate returned is not the last
+// but the one whose correction is the smallest on the factors that ranked it
+// (QR's where those were taken), or that one with its correction applied
+// where the corrections halved up to it: Vandermonde matrices of 14 to 22
+// points, on most of which refinement no longer converges.
 TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
 {
     int grown = 0;
@@ -309,7 +316,12 @@ TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
         const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
         ASSERT_FALSE(ranked.empty());
         const double smallest = *std::min_element(ranked.begin(), ranked.end());
-        grown += ranked.back() > smallest ? 1 : 0;
+        // Where the corrections end shrinking, the answer may be the best
+        // iterate with its correction applied; where the last one grew, the
+        // answer is that iterate as it is.
+        if (!(ranked.back() > smallest))
+            continue;
+        grown++;
         const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
                                       : relativeCorrection(system, factors, refined.x);
         // Where every correction up to the best halved, that best's own

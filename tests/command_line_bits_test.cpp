@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "reading/data_file.h"
 #include "solver/solve_system.h"
 #include "tests/program_runner.h"
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -105,6 +106,30 @@ TEST_P(ExtractNumberTable, ReadsTheSameThroughATinyBuffer)
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(stateOf(in), c.state);
     EXPECT_EQ(remainder(in), c.rest);
+}
+
+// The same parser over bytes in memory: the token from the first byte after
+// the white space, and where it stops is where the stream's rest begins.
+std::string_view afterSpace(const std::string& input)
+{
+    std::string_view text(input);
+    while (!text.empty() && isNumberSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+TEST_P(ExtractNumberTable, ParsesTheSameFromBytes)
+{
+    const NumberCase& c = GetParam();
+    const std::string_view text = afterSpace(c.input);
+    const TextNumber number = parseNumberText(text.data(), text.data() + text.size());
+    EXPECT_EQ(number.good, c.read);
+    if (c.read) {
+        EXPECT_EQ(number.value, c.value);
+        EXPECT_EQ(std::signbit(number.value), std::signbit(c.value)) << number.value;
+    }
+    EXPECT_EQ(std::string(number.stop, text.data() + text.size()), c.rest);
+    EXPECT_EQ(number.cut, c.rest.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,6 +261,21 @@ TEST_P(ExtractIntegerTable, ReadsOneInteger)
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(stateOf(in), c.state);
     EXPECT_EQ(remainder(in), c.rest);
+}
+
+TEST_P(ExtractIntegerTable, ParsesTheSameFromBytes)
+{
+    const IntegerCase& c = GetParam();
+    std::istringstream flags;
+    flags.setf(c.base, std::ios::basefield);
+    const std::string_view text = afterSpace(c.input);
+    const TextInteger integer =
+        parseIntegerText(text.data(), text.data() + text.size(), number_reading_detail::baseOf(flags));
+    EXPECT_EQ(integer.good, c.read);
+    if (c.read) {
+        EXPECT_EQ(integer.value, c.value);
+    }
+    EXPECT_EQ(std::string(integer.stop, text.data() + text.size()), c.rest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, ExtractIntegerTable,

@@ -20,10 +20,10 @@
 #include <omp.h>
 #include <unistd.h>
 
-#include "app/data_file.h"
-#include "app/strict_data_file.h"
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "reading/data_file.h"
+#include "reading/strict_data_file.h"
 #include "tests/case_name.h"
 #include "tests/chunked_view_buf.h"
 #include "tests/thread_count.h"
@@ -184,13 +184,11 @@ TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
     EXPECT_EQ(bitsOf(viewed), bitsOf(plain));
 }
 
-// The strict reader: the same verdict, place and numbers however the text
+// The strict reader: the same verdict, refusal and numbers however the text
 // is cut.
 struct StrictOutcome {
     bool ok;
-    long long line;
-    long long column;
-    std::string message;
+    StrictReadError error;
     std::vector<std::uint64_t> bits;
 
     bool operator==(const StrictOutcome&) const = default;
@@ -198,19 +196,16 @@ struct StrictOutcome {
 
 void PrintTo(const StrictOutcome& o, std::ostream* os)
 {
-    *os << (o.ok ? "read" : "refused") << ' ' << o.line << ':' << o.column << ' ' << o.message;
+    *os << (o.ok ? "read" : "refused") << ' ' << o.error.where.line << ':' << o.error.where.column << " problem "
+        << static_cast<int>(o.error.problem) << " \"" << o.error.text << '"';
 }
 
 StrictOutcome readStrictly(const std::string& text, std::size_t chunk, int threads, std::size_t piece_bytes)
 {
     ChunkedViewBuf buf(text, chunk);
     Matrix a;
-    StrictReadError error;
     StrictOutcome o;
-    o.ok = readSystemStrictly(buf, a, threads, error, piece_bytes);
-    o.line = o.ok ? 0 : error.where.line;
-    o.column = o.ok ? 0 : error.where.column;
-    o.message = error.message;
+    o.ok = readSystemStrictly(buf, a, threads, o.error, piece_bytes);
     o.bits = bitsOf(a);
     if (!o.ok)
         o.bits.clear();  // what was read before the refusal does not count
@@ -334,7 +329,8 @@ TEST_P(ChunkEndingInWhiteSpace, IsReadUpToItsEndAndNoFurther)
     expected.insert(expected.end(), {3, 4, 5});
 
     PoisonedViewBuf buf(text, chunk, GetParam().poison);
-    ParallelNumberReader reader(buf, GetParam().tokenEnd, 4);
+    DataCursor cursor(buf);
+    ParallelNumberReader reader(cursor, GetParam().tokenEnd, 4);
     std::vector<double> values(expected.size() + 1, kUnset);
     const std::size_t count = reader.read(values.size(), [&values](std::size_t index, const double* v, std::size_t n) {
         std::copy_n(v, n, values.begin() + static_cast<std::ptrdiff_t>(index));
@@ -342,7 +338,7 @@ TEST_P(ChunkEndingInWhiteSpace, IsReadUpToItsEndAndNoFurther)
     EXPECT_EQ(count, expected.size());
     values.resize(expected.size());
     EXPECT_TRUE(values == expected) << "the numbers differ";
-    EXPECT_TRUE(reader.ended());
+    EXPECT_TRUE(cursor.ended());
 }
 
 const PoisonCase kPoisonCases[] = {
@@ -431,7 +427,8 @@ TEST(ParallelStrictReadingFile, RefusalAfterManyChunksIsPlacedAtItsToken)
     EXPECT_FALSE(ok);
     EXPECT_EQ(error.where.line, bad_row + 1);
     EXPECT_EQ(error.where.column, column);
-    EXPECT_EQ(error.message, "не число: \"2,5\" (десятичный разделитель - точка)");
+    EXPECT_EQ(error.problem, StrictReadProblem::DecimalComma);
+    EXPECT_EQ(error.text, "2,5");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/parallel_number_reader.h"
+#include "reading/parallel_numbers.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,8 +8,6 @@
 
 namespace {
 
-using number_reading_detail::isSpace;
-
 // [first, last) cut into at most `count` pieces of about equal size, each
 // boundary just after a white-space byte; `last` must follow white space.
 std::vector<const char*> pieceBounds(const char* first, const char* last, std::size_t count)
@@ -18,7 +16,7 @@ std::vector<const char*> pieceBounds(const char* first, const char* last, std::s
     const std::size_t size = static_cast<std::size_t>(last - first);
     for (std::size_t i = 1; i < count; i++) {
         const char* b = std::max(first + size * i / count, bounds.back());
-        while (b != last && (b == first || !isSpace(b[-1])))
+        while (b != last && (b == first || !isNumberSpace(b[-1])))
             ++b;
         if (b != bounds.back() && b != last)
             bounds.push_back(b);
@@ -32,7 +30,7 @@ std::vector<const char*> pieceBounds(const char* first, const char* last, std::s
 std::size_t lastSpaceEnd(std::string_view text)
 {
     for (std::size_t i = text.size(); i > 0; i--)
-        if (isSpace(text[i - 1]))
+        if (isNumberSpace(text[i - 1]))
             return i;
     return 0;
 }
@@ -44,13 +42,13 @@ NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token
     NumberPiece piece;
     const char* p = first;
     while (piece.values.size() < limit) {
-        while (p != last && isSpace(*p))
+        while (p != last && isNumberSpace(*p))
             ++p;
         if (p == last)
             break;
-        const number_reading_detail::TextNumber number = number_reading_detail::parseNumberText(p, last);
-        const bool whole = token_end == TokenEnd::Grammar || isSpace(*number.stop);
-        if (!number.good || number.cut || !whole) {
+        const TextNumber number = parseNumberText(p, last);
+        // A cut token ends at `last`, where nothing may be looked at.
+        if (!number.good || number.cut || (token_end == TokenEnd::WholeWords && !isNumberSpace(*number.stop))) {
             piece.stopped = true;
             break;
         }
@@ -61,52 +59,19 @@ NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token
     return piece;
 }
 
-ParallelNumberReader::ParallelNumberReader(ViewableStreambuf& buf, TokenEnd token_end, int threads,
-                                           std::size_t piece_bytes, Observer observer)
-    : buf_(buf), tokenEnd_(token_end), threads_(std::max(1, threads)),
-      pieceBytes_(std::max<std::size_t>(1, piece_bytes)), observer_(std::move(observer))
+ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes)
+    : cursor_(cursor), tokenEnd_(token_end), threads_(std::max(1, threads)),
+      pieceBytes_(std::max<std::size_t>(1, piece_bytes))
 {
-}
-
-void ParallelNumberReader::fill(std::size_t bytes)
-{
-    while (!ended_ && buf_.view().size() < bytes)
-        if (!buf_.refill())
-            ended_ = true;
-}
-
-void ParallelNumberReader::take(std::size_t bytes)
-{
-    if (observer_)
-        observer_(buf_.view().substr(0, bytes));
-    buf_.consume(bytes);
-}
-
-std::string_view ParallelNumberReader::frontWord()
-{
-    for (;;) {
-        const std::string_view text = buf_.view();
-        std::size_t space = 0;
-        while (space < text.size() && isSpace(text[space]))
-            ++space;
-        if (space > 0) {
-            take(space);
-            continue;
-        }
-        const auto end = std::find_if(text.begin(), text.end(), [](char c) { return isSpace(c); });
-        if (end != text.end() || ended_)
-            return text.substr(0, static_cast<std::size_t>(end - text.begin()));
-        fill(text.size() + 1);
-    }
 }
 
 std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 {
     std::size_t count = 0;
     while (count < limit) {
-        fill(kChunkBytes);
-        const std::string_view text = buf_.view();
-        const std::size_t usable = ended_ ? text.size() : lastSpaceEnd(text);
+        cursor_.fill(kChunkBytes);
+        const std::string_view text = cursor_.view();
+        const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token
             return count;
         const char* const first = text.data();
@@ -145,8 +110,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 
         const bool stopped = final_piece.stopped && final_count == final_piece.values.size();
         const char* const stop = used < pieces || stopped || count == limit ? final_piece.stop : last;
-        take(static_cast<std::size_t>(stop - first));
-        if (stopped || (ended_ && stop == first + text.size()))
+        cursor_.take(static_cast<std::size_t>(stop - first));
+        if (stopped || (cursor_.ended() && stop == first + text.size()))
             return count;
     }
     return count;

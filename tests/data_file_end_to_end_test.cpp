@@ -1,0 +1,149 @@
+// Data files that the readers once took wrongly, from outside: the built
+// program's command line with its message, status and an empty standard
+// output, and the menu's screen.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/case_name.h"
+#include "tests/program_runner.h"
+#include "tests/screen_rows.h"
+#include "tests/screens.h"
+
+namespace {
+
+using namespace screens;
+
+struct CommandLineCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    std::string errors;            // the whole of standard error
+    std::string shellPrefix = "";  // run before the program
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+const CommandLineCase kCommandLineCases[] = {
+    {"ControlBytesAreEscaped",
+     {{"x.txt", std::string("1\n1 a\0b\x1b 2\n", 12)}},
+     {"x.txt"},
+     "x.txt:2:3: не число: \"a\\0b\\x1b\"\n"},
+    {"Utf16FileIsNamed",
+     {{"u.txt",
+       std::string("\xFF\xFE"
+                   "1\0\n\0"
+                   "2\0 \0"
+                   "4\0\n\0",
+                   14)}},
+     {"u.txt"},
+     "u.txt:1:1: файл в кодировке UTF-16: сохраните его в UTF-8 или CP866\n"},
+    {"Utf16FileWithoutMark",
+     {{"u.txt",
+       std::string("1\0\n\0"
+                   "2\0 \0"
+                   "4\0\n\0",
+                   12)}},
+     {"u.txt"},
+     "u.txt:1:1: файл в кодировке UTF-16: сохраните его в UTF-8 или CP866\n"},
+    // an endless first word is refused at once
+    {"EndlessFirstWord",
+     {},
+     {"/dev/zero"},
+     "/dev/zero:1:1: число уравнений должно быть целым от 1 до 32766, а не \"" +
+         [] {
+             std::string shown;
+             for (int k = 0; k < 40; k++)
+                 shown += "\\0";
+             return shown;
+         }()
+         + "...\"\n"},
+    // A count far beyond what the file can hold is refused as the reading of
+    // its numbers ends, before the 8.6 GB of the matrix are asked for (under
+    // a limit that refuses them).
+    {"HugeCountInATinyFile",
+     {{"big.txt", "32766\n1 2 3\n"}},
+     {"big.txt"},
+     "big.txt:3:1: файл кончается после 3 из 1073643522 чисел\n",
+     "ulimit -v 1048576;"},
+    {"HugeCountInATinyFileOfBadNumbers",
+     {{"big.txt", "32766\n1 2,5 3\n"}},
+     {"big.txt"},
+     "big.txt:2:3: не число: \"2,5\" (десятичный разделитель - точка)\n",
+     "ulimit -v 1048576;"},
+    // a read that fails (reading this file at offset 0 does) is no end of the file
+    {"ReadError", {}, {"/proc/self/mem"}, "gaussco1: не могу прочитать файл \"/proc/self/mem\": Input/output error\n"},
+};
+
+class DataFileCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(DataFileCommandLine, RefusedWithItsMessage)
+{
+    const CommandLineCase& c = GetParam();
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files)
+        dir.write(name, bytes);
+    ProgramOptions options;
+    options.args = c.args;
+    options.errorFile = (dir.path() / "stderr.out").string();
+    options.closeStdin = true;
+    options.timeoutSeconds = 30;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory takes more address space than any
+    // limit leaves; the refusal comes before the matrix is asked for anyway.
+#else
+    options.shellPrefix = c.shellPrefix;
+#endif
+    const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(dir.read("stderr.out"), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileCommandLine, testing::ValuesIn(kCommandLineCases), CaseName());
+
+struct MenuCase {
+    const char* name;
+    std::string file;    // sys.txt
+    std::string screen;  // after the menu
+    std::string input = "1sys.txt\nk2k\x1b";
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kShown = row({"2.000000", "1.000000", "3.000000"}) + row({"1.000000", "3.000000", "5.000000"});
+const std::string kSolved = solveHeadings + kShown + solutionHeading + row({"0.800000"}) + row({"1.400000"}) + menu;
+
+const MenuCase kMenuCases[] = {
+    // as Notepad saves a file
+    {"ByteOrderMarkIsSkipped",
+     "\xEF\xBB\xBF"
+     "2\r\n2 1 3\r\n1 3 5\r\n",
+     prompt + kShown + menu + kSolved},
+    {"ReadError", "", prompt + "Не могу прочитать файл \"/proc/self/mem\": Input/output error\n" + menu,
+     "1/proc/self/mem\nk\x1b"},
+    {"ByteOrderMarkBeforeUnixLines",
+     "\xEF\xBB\xBF"
+     "2\n2 1 3\n1 3 5\n",
+     prompt + kShown + menu + kSolved},
+};
+
+class DataFileMenu : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(DataFileMenu, LoadsAndSolves)
+{
+    const MenuCase& c = GetParam();
+    TempDir dir;
+    dir.write("sys.txt", c.file);
+    const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), c.input);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.screen, menu + c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileMenu, testing::ValuesIn(kMenuCases), CaseName());
+
+}  // namespace
