@@ -204,7 +204,9 @@ private:
                                        output_.toStandardError(numberedSingularColumn(column));
                                    }};
         if (!accuracy_) {
-            solved_ = solveAugmented(a_b_, solve_options);
+            // Only the result file shows the matrix after the solve.
+            solved_ =
+                options_.output ? solveAugmented(a_b_, solve_options) : solveAugmentedInPlace(a_b_, solve_options);
             return true;
         }
         AccuracyFactorisation factorisation(*accuracy_, a_b_, workThreads());

@@ -17,18 +17,27 @@
 //
 //   1. factorPanel: steps K..E on the panel columns only, all rows K..n: the
 //      pivot search needs column k up to date, so the panel is updated step
-//      by step. Row exchanges exchange whole rows, as in the literal
-//      schedule. The multiplier of row i at step k goes into a(i, k), which
+//      by step. The multiplier of row i at step k goes into a(i, k), which
 //      the literal schedule sets to 0 and never reads again; the right-hand
 //      side is updated at once.
 //   2. finishPivotRows: the pivot rows K..E right of the panel: each gets its
 //      updates by the pivot rows above it in the panel, in order, then its
-//      division by lead.
+//      division by lead. Before them, the panel's row exchanges over these
+//      columns.
 //   3. updateTile: every other row right of the panel gets the updates of
 //      steps K..E, in order, one tile at a time, so the tile stays in cache
 //      for all of them.
 // A row carries its pending updates with it: their multipliers sit in its own
-// panel columns and an exchange moves them along.
+// panel columns and an exchange within the panel moves them along.
+//
+// Exchanges. The literal schedule exchanges whole rows. Here the exchanges of
+// a panel move the panel's columns (and the right-hand side) at once and the
+// columns right of it with step 2, once the panel before has updated them;
+// the columns left of it, below the panel, hold only the multipliers of
+// earlier panels, which stay where those panels' tiles read them and which
+// the back substitution never reads. Every element that is read again thus
+// goes through the same exchanges, in the same order, as the whole row would,
+// and the next panel can start while the tiles of this one are updated.
 //
 // Threads. Rows do not depend on each other within a step, and columns do
 // not in steps 2 and 3, so how the work is split changes no bit. The seats
@@ -39,6 +48,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -109,7 +119,7 @@ struct alignas(64) SlotCandidate {
 // What the threads of one elimination share.
 struct Shared {
     Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_, SolveObserver& observer_)
-        : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), candidates(kPanelThreads),
+        : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), pivot_rows(n_ + 1), candidates(kPanelThreads),
           schedule(piecesOf(n_, kEliminationBlock), piecesOf(n_, kTileColumns), kPiecesPerTileColumn)
     {
     }
@@ -119,18 +129,25 @@ struct Shared {
     int n;
     SolveObserver& observer;  // told by the first seat of each panel, in turn
     std::vector<double> leads;
+    std::vector<int> pivot_rows;  // the row exchanged with row k at step k, or k
     std::vector<SlotCandidate> candidates;
     TeamSchedule schedule;
 };
 
 // The pivot of step k from the candidates of every seat, folded in row order;
-// its exchange, and the normalisation of the pivot row over the panel.
-void choosePivot(Shared& s, int k, int E, int seats)
+// its exchange over the panel's columns K..E and in b, and the normalisation
+// of the pivot row over the panel.
+void choosePivot(Shared& s, int k, int K, int E, int seats)
 {
     PivotCandidate best;
     for (int other = 0; other < seats; other++)
         mergePivotCandidate(best, s.candidates[other].best);
-    takePivot(s.a, s.b, k, best, s.observer);
+    const int row = pivotRow(s.a, k, best, s.observer);
+    s.pivot_rows[k] = row;
+    if (row != k) {
+        exchangeRowParts<In>(s.a, row, k, K, E);
+        std::swap(In::at(s.b, row), In::at(s.b, k));
+    }
     double lead = In::at(s.a, k, k);
     s.leads[k] = lead;
     normaliseRow<In>(s.a, k, lead, k, E);
@@ -152,7 +169,7 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
         s.candidates[seat.index()].best = mine;
         seat.meet();
         if (seat.first())
-            choosePivot(s, k, panel.E, seat.count());
+            choosePivot(s, k, panel.K, panel.E, seat.count());
         seat.meet();
         // Each multiplier is formed when its row's update is due, kept in
         // the row's column k and applied to the right-hand side at once.
@@ -171,6 +188,10 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
 void finishPivotRows(Shared& s, const Panel& panel, int c0, int c1)
 {
     for (int k = panel.K; k <= panel.E; k++) {
+        if (s.pivot_rows[k] != k)
+            exchangeRowParts<In>(s.a, s.pivot_rows[k], k, c0, c1);
+    }
+    for (int k = panel.K; k <= panel.E; k++) {
         normaliseRow<In>(s.a, k, s.leads[k], c0, c1);
         eliminateByPivotRows(s.a, k + 1, panel.E, k, k, c0, c1, HeldMultiplier{s.a});
     }
@@ -184,27 +205,48 @@ void updateTile(Shared& s, const Panel& panel, int r0, int c0)
                          std::min(c0 + kTileColumns - 1, s.n), HeldMultiplier{s.a});
 }
 
+// Step 1 of panel p for this thread, if it gets a seat; `seated` is the last
+// panel whose seat it has tried for.
+void takePanelSeat(Shared& s, int p, int& seated)
+{
+    seated = p;
+    const Panel panel = panelOf(p, s.n);
+    const int first_column_tiles = p > 0 ? tileRowBlocks(s.n, panel.K - 1) : 0;
+    s.schedule.takeSeat(p, first_column_tiles, [&](PanelSeat& seat) { factorPanel(s, panel, seat); });
+}
+
 // The work of one thread, panel after panel: the three steps, each on the
-// pieces of it that this thread takes.
+// pieces of it that this thread takes, and between two tiles the next panel.
 void eliminateAsTeamMember(Shared& s)
 {
     const int n = s.n;
+    int seated = -1;
     for (int p = 0; p < s.schedule.panels(); p++) {
         const Panel panel = panelOf(p, n);
-        const int tiles_before = p > 0 ? tileRowBlocks(n, panel.K - 1) * tileColumns(n, panel.K - 1) : 0;
-        s.schedule.takeSeat(p, tiles_before, [&](PanelSeat& seat) { factorPanel(s, panel, seat); });
+        if (seated < p)
+            takePanelSeat(s, p, seated);
         if (panel.E == n)
             break;
 
+        // The tiles of the panel before over these columns, which are
+        // offset by its pivot columns from this panel's.
+        const int row_blocks_before = p > 0 ? tileRowBlocks(n, panel.K - 1) : 0;
         const int pieces = piecesOf(n - panel.E, kPivotRowColumns);
         s.schedule.takePivotRowPieces(p, pieces, [&](int piece) {
             const int c0 = panel.E + 1 + piece * kPivotRowColumns;
+            if (p > 0)
+                s.schedule.waitForTileColumn(p - 1, (c0 - panel.K) / kTileColumns, row_blocks_before);
             finishPivotRows(s, panel, c0, std::min(c0 + kPivotRowColumns - 1, n));
         });
 
         s.schedule.takeTiles(
-            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces, [&](int row_block, int column) {
+            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces,
+            [&](int row_block, int column) {
                 updateTile(s, panel, panel.E + 1 + row_block * kTileRows, panel.E + 1 + column * kTileColumns);
+            },
+            [&](bool first_column_done) {
+                if (first_column_done && seated <= p && p + 1 < s.schedule.panels())
+                    takePanelSeat(s, p + 1, seated);
             });
     }
 }

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "base/extended_precision.h"
 #include "matrix/matrix6.h"
@@ -91,17 +92,34 @@ inline void mergePivotCandidate(PivotCandidate& best, const PivotCandidate& late
         best = later;
 }
 
-// The singularity test and the row exchange of step k: a column without a
-// usable pivot is reported and left without an exchange.
-inline void takePivot(TMatrix<double>& a, TMatrix<double>& b, int k, const PivotCandidate& best,
-                      SolveObserver& observer)
+// The singularity test of step k: the row to exchange with row k, or k where
+// there is none. A column without a usable pivot is reported.
+inline int pivotRow(TMatrix<double>& a, int k, const PivotCandidate& best, SolveObserver& observer)
 {
     if (best.row == -1 || std::fabs(a(best.row, k)) < kPivotThreshold) {
         observer.singularColumn(k);
-    } else if (best.row != k) {
-        a.swapRow(best.row, k);
-        b.swapRow(best.row, k);
+        return k;
     }
+    return best.row;
+}
+
+// The singularity test and the row exchange of step k, of whole rows.
+inline void takePivot(TMatrix<double>& a, TMatrix<double>& b, int k, const PivotCandidate& best,
+                      SolveObserver& observer)
+{
+    const int row = pivotRow(a, k, best, observer);
+    if (row != k) {
+        a.swapRow(row, k);
+        b.swapRow(row, k);
+    }
+}
+
+// Rows i1 and i2 exchange their elements in columns first..last.
+template <class Access>
+void exchangeRowParts(TMatrix<double>& a, int i1, int i2, int first, int last)
+{
+    for (int j = first; j <= last; j++)
+        std::swap(Access::at(a, i1, j), Access::at(a, i2, j));
 }
 
 // a(k, j) <- a(k, j) / lead for j = first..last.

@@ -6,6 +6,7 @@
 // order.
 #include "solver/linear_solve.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -23,8 +24,8 @@ namespace {
 
 // Every access of the literal schedule stays in range: a(i, j) for
 // i, j <= n, b[k] for k <= n, and exchanges of rows up to n in both. Columns
-// of a beyond n and rows of b beyond n are only moved by the exchanges, in
-// both schedules alike.
+// of a beyond n and rows of b beyond n go into no result: the literal
+// schedule's exchanges move them, the fast one's need not.
 bool everyAccessInRange(TMatrix<double>& a, TMatrix<double>& b, int n)
 {
     return n >= 1 && a.getSizeCol() >= n && b.getSizeCol() == 1 && b.getSizeRow() >= n;
@@ -63,6 +64,22 @@ SolveOutcome solveAugmented(TMatrix<double>& a_b, const SolveOptions& options)
     TMatrix<double> a(lvalue(a_b.getPart(1, 1, n, n)));
     TMatrix<double> b(lvalue(a_b.getCol(n + 1)));
     return solveSystem(a, b, options);
+}
+
+SolveOutcome solveAugmentedInPlace(TMatrix<double>& a_b, const SolveOptions& options)
+{
+    const int n = a_b.getSizeRow();
+    TMatrix<double> b(std::max(n, 1), 1);
+    if (n < 1 || a_b.getSizeCol() != n + 1 || b.getSizeRow() != n)
+        return solveAugmented(a_b, options);
+    for (int i = 1; i <= n; i++)
+        KnownInRange::at(b, i) = KnownInRange::at(a_b, i, n + 1);
+    // The elimination reads and writes columns 1..n of a_b only.
+    SolveObserver observer(options);
+    eliminateBlocked(a_b, b, n, eliminationTeamSize(n, options.threads), observer);
+    TMatrix<double> x(n, 1);
+    backSubstitute<KnownInRange>(a_b, b, x, n);
+    return {TMatrix<double>(x), std::move(observer.singular_columns)};
 }
 
 SolveOutcome solveSystem(TMatrix<double>& a, TMatrix<double>& b, const SolveOptions& options)

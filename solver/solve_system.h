@@ -35,6 +35,10 @@ struct SolveOutcome {
 // A and b are the matrix's own cuts, with their error lines.
 SolveOutcome solveAugmented(TMatrix<double>& a_b, const SolveOptions& options);
 
+// The same solve, bit for bit, in a_b itself, whose columns 1..n it leaves
+// as the elimination does: only a column of n more is made.
+SolveOutcome solveAugmentedInPlace(TMatrix<double>& a_b, const SolveOptions& options);
+
 // Solves a * x = b for the n x n matrix a and the column b of n elements;
 // neither is changed.
 SolveOutcome solveSystem(TMatrix<double>& a, TMatrix<double>& b, const SolveOptions& options);

@@ -10,9 +10,14 @@
 //   - Steps 2 and 3 are handed out piece by piece to whichever thread is free,
 //     so a thread that loses its processor for a while holds up no one.
 //   - There is no meeting of the whole team: each piece waits for what it
-//     reads (a piece of step 2 for the panel, a tile for the pieces of step 2
-//     over its columns, the next panel for every tile, since its exchanges
-//     move whole rows). A thread that has nothing left to do holds up no one.
+//     reads (a piece of step 2 for the panel and for the tiles of the panel
+//     before over its columns, a tile for the pieces of step 2 over its
+//     columns, the next panel for the first tile column only). A thread that
+//     has nothing left to do holds up no one.
+//   - The next panel is taken up while the tiles are still being updated: a
+//     thread between two tiles takes one of its seats once the first tile
+//     column is done, so the panels, which few threads share, are off the
+//     path that all the others wait on.
 // The threads wait by spinning (spin_barrier.h says why).
 #ifndef GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
 #define GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
@@ -91,7 +96,8 @@ public:
     TeamSchedule(int panels, int tile_columns, int pieces_per_tile_column)
         : counters_(static_cast<std::size_t>(panels)), tile_columns_(tile_columns),
           pieces_per_tile_column_(pieces_per_tile_column),
-          pieces_done_(static_cast<std::size_t>(panels) * static_cast<std::size_t>(tile_columns))
+          pieces_done_(static_cast<std::size_t>(panels) * static_cast<std::size_t>(tile_columns)),
+          tiles_done_(pieces_done_.size())
     {
     }
 
@@ -106,10 +112,11 @@ public:
     }
 
     // Step 1 of panel p. A thread that gets one of its seats waits until the
-    // `tiles_before` tiles of panel p - 1 are done and calls factor(seat);
-    // the others go on at once.
+    // `first_column_tiles` tiles of the first tile column of panel p - 1 are
+    // done and calls factor(seat); the others go on at once. Each thread
+    // comes here once for every panel.
     template <class Factor>
-    void takeSeat(int p, int tiles_before, Factor factor)
+    void takeSeat(int p, int first_column_tiles, Factor factor)
     {
         // The number of seats is known once the panel before is.
         if (p > 0)
@@ -119,7 +126,7 @@ public:
         if (index >= here.seats)
             return;
         if (p > 0)
-            spinUntil(reaches(counters_[p - 1].tiles_done, tiles_before));
+            waitForTileColumn(p - 1, 0, first_column_tiles);
         PanelSeat seat(barriers_[p % 2], index, here.seats);
         factor(seat);
         if (seat.first() && p + 1 < panels())
@@ -143,20 +150,29 @@ public:
     // Step 3 of panel p, whose step 2 had `pieces` pieces: calls
     // update(row_block, column) for each tile that this thread takes, down
     // each of the `columns` tile columns of `row_blocks` tiles in turn, once
-    // the pieces of step 2 over the tile's columns are done.
-    template <class Update>
-    void takeTiles(int p, int row_blocks, int columns, int pieces, Update update)
+    // the pieces of step 2 over the tile's columns are done. Before each
+    // tile, calls between(first_column_done).
+    template <class Update, class Between>
+    void takeTiles(int p, int row_blocks, int columns, int pieces, Update update, Between between)
     {
         PanelCounters& here = counters_[p];
         const int tiles = row_blocks * columns;
-        for (int tile; (tile = here.tiles_taken.fetch_add(1, std::memory_order_relaxed)) < tiles;) {
+        for (;;) {
+            between(reaches(tilesDone(p, 0), row_blocks)());
+            const int tile = here.tiles_taken.fetch_add(1, std::memory_order_relaxed);
+            if (tile >= tiles)
+                break;
             const int column = tile / row_blocks;
             const int over = std::min(pieces_per_tile_column_, pieces - column * pieces_per_tile_column_);
             spinUntil(reaches(piecesDone(p, column), over));
             update(tile % row_blocks, column);
-            here.tiles_done.fetch_add(1, std::memory_order_release);
+            tilesDone(p, column).fetch_add(1, std::memory_order_release);
         }
     }
+
+    // Waits until the `row_blocks` tiles of tile column `column` of panel p
+    // are done.
+    void waitForTileColumn(int p, int column, int row_blocks) { spinUntil(reaches(tilesDone(p, column), row_blocks)); }
 
 private:
     // Seats at the panel, then pieces of steps 2 and 3, taken and done.
@@ -165,7 +181,6 @@ private:
         std::atomic<int> seats_done{0};
         std::atomic<int> pivot_row_pieces_taken{0};
         std::atomic<int> tiles_taken{0};
-        std::atomic<int> tiles_done{0};
         int seats = 1;  // set before the panel starts
     };
 
@@ -176,6 +191,13 @@ private:
     {
         return pieces_done_[static_cast<std::size_t>(p) * static_cast<std::size_t>(tile_columns_)
                             + static_cast<std::size_t>(column)];
+    }
+
+    // The tiles of panel p in its tile column `column` that are done.
+    std::atomic<int>& tilesDone(int p, int column)
+    {
+        return tiles_done_[static_cast<std::size_t>(p) * static_cast<std::size_t>(tile_columns_)
+                           + static_cast<std::size_t>(column)];
     }
 
     // By the first seat of panel p at its end, before the panel counts as
@@ -194,6 +216,7 @@ private:
     int tile_columns_;
     int pieces_per_tile_column_;
     std::vector<std::atomic<int>> pieces_done_;
+    std::vector<std::atomic<int>> tiles_done_;
     // Panel p meets at barriers_[p % 2], so that the count of the next one
     // can be set while this one is in use.
     SpinBarrier barriers_[2];

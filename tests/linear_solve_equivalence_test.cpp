@@ -91,6 +91,22 @@ auto solveOn(int threads)
     };
 }
 
+// The same, in the augmented matrix [a | b] itself, as the command line
+// solves.
+auto solveInPlaceOn(int threads)
+{
+    return [threads](TMatrix<double>& a, TMatrix<double>& b) {
+        const int n = a.getSizeRow();
+        TMatrix<double> a_b(n, n + 1);
+        for (int i = 1; i <= n; i++) {
+            for (int j = 1; j <= n; j++)
+                a_b(i, j) = a(i, j);
+            a_b(i, n + 1) = b[i];
+        }
+        return solveAugmentedInPlace(a_b, {.threads = threads, .on_singular_column = printSingularColumn});
+    };
+}
+
 using Random = std::mt19937_64;
 
 void fillUniform(TMatrix<double>& a, TMatrix<double>& b, int n, Random& random)
@@ -276,6 +292,10 @@ TEST_P(SolverEquivalence, FastScheduleGivesTheLiteralBitsAndMessages)
             SCOPED_TRACE("n = " + std::to_string(n) + ", threads = " + std::to_string(threads));
             expectSameOutcome(solveWith(solveOn(threads), a, b), literal);
         }
+        for (int threads : {kThreadCounts.front(), kThreadCounts.back()}) {
+            SCOPED_TRACE("in place, n = " + std::to_string(n) + ", threads = " + std::to_string(threads));
+            expectSameOutcome(solveWith(solveInPlaceOn(threads), a, b), literal);
+        }
     }
 }
 
@@ -301,7 +321,7 @@ const Shape kShapes[] = {
     {"EmptyMatrix", 0, 0, 2, 1, true},
     {"BothEmpty", 0, 0, 0, 0, true},
     // No access fails here: the fast schedule runs, and the extra columns and
-    // rows are moved by the exchanges as in the literal one.
+    // rows change nothing.
     {"WiderMatrixTallerColumn", 70, 73, 75, 1, false},
 };
 
