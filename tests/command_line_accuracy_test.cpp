@@ -375,6 +375,8 @@ TEST(AccuracyMemory, AddressSpaceLimitEndsInAnswerOrMemoryLine)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #endif
+    if (!runWrapper().empty())
+        GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
     const std::string unlimited = solve(kPascal, {"--refine"}).run.screen;
     int answered = 0;
     int refused = 0;
