@@ -220,7 +220,8 @@ private:
     {
         volatile HardwareExtended vb = b, vc = c;
         const auto p = static_cast<double>(static_cast<HardwareExtended>(vb) * static_cast<HardwareExtended>(vc));
-        const auto bits = std::bit_cast<std::int64_t>(p) + static_cast<std::int64_t>(random_() % 9) - 4;
+        // Unsigned, so that a few ulps below -0.0 wrap instead of overflowing.
+        const auto bits = std::bit_cast<std::uint64_t>(p) + random_() % 9 - 4;
         return std::bit_cast<double>(bits);
     }
 
