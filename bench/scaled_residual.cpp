@@ -11,12 +11,11 @@
 #include <fstream>
 #include <vector>
 
+#include "accuracy/accuracy_figures.h"
 #include "accuracy/dot2.h"
 #include "matrix/number_reading.h"
 
 namespace {
-
-constexpr double kUnitRoundoff = 0x1p-53;
 
 bool readNumbers(std::istream& in, std::vector<double>& values)
 {

@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace {
+#include "base/utf8.h"
 
-// Length of the UTF-8 sequence that starts with `lead` (2 to 4), or 1 for a
-// byte that starts none.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 1;
-}
+namespace {
 
 // The column after `text`, which holds no line end, starting at `column`:
 // characters as for an editor following the GNU convention for FILE:LINE:COLUMN,
@@ -34,7 +23,8 @@ long long columnAfter(std::string_view text, long long column)
             i++;
             continue;
         }
-        std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
+        // A byte that starts no sequence, or one cut short, is a character.
+        std::size_t length = std::max<std::size_t>(1, utf8SequenceLength(static_cast<unsigned char>(text[i])));
         if (length > text.size() - i)
             length = 1;
         for (std::size_t k = 1; k < length; k++)

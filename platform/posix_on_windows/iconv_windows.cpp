@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "base/utf8.h"
 #include "platform/cp866.h"
 #include "platform/windows_text.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 // The one converter there is; its address is the handle.
 char g_utf8ToCp866;
-
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
 
 std::size_t failWith(int error)
 {
@@ -50,7 +38,7 @@ std::size_t iconv(iconv_t cd, char** in, std::size_t* in_left, char** out, std::
     if (in == nullptr || *in == nullptr)
         return 0;
     while (*in_left > 0) {
-        const std::size_t length = sequenceLength(static_cast<unsigned char>(**in));
+        const std::size_t length = utf8SequenceLength(static_cast<unsigned char>(**in));
         if (length == 0)
             return failWith(EILSEQ);
         if (length > *in_left)
