@@ -5,26 +5,26 @@
 #include <utility>
 
 DenseSystem::DenseSystem(int size, std::vector<double> coefficients, std::vector<double> right_side)
-    : n(size), a(std::move(coefficients)), b(std::move(right_side))
+    : n(size), b(std::move(right_side)), own_a_(std::move(coefficients)), rows_(static_cast<std::size_t>(n))
 {
+    for (int i = 0; i < n; i++)
+        rows_[static_cast<std::size_t>(i)] = own_a_.data() + static_cast<std::size_t>(i) * n;
 }
 
+// A matrix's rows are stored each on its own, so row i is the address of its
+// first element.
 DenseSystem::DenseSystem(TMatrix<double>& as, TMatrix<double>& bs)
-    : n(as.getSizeRow()), a(static_cast<std::size_t>(n) * n), b(columnValues(bs))
+    : n(as.getSizeRow()), b(columnValues(bs)), rows_(static_cast<std::size_t>(n))
 {
-#pragma omp parallel for schedule(static)
     for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++)
-            a[static_cast<std::size_t>(i) * n + j] = as(i + 1, j + 1);
+        rows_[static_cast<std::size_t>(i)] = &as(i + 1, 1);
 }
 
 DenseSystem::DenseSystem(TMatrix<double>& a_b)
-    : n(a_b.getSizeRow()), a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n))
+    : n(a_b.getSizeRow()), b(static_cast<std::size_t>(n)), rows_(static_cast<std::size_t>(n))
 {
-#pragma omp parallel for schedule(static)
     for (int i = 0; i < n; i++) {
-        for (int j = 0; j < n; j++)
-            a[static_cast<std::size_t>(i) * n + j] = a_b(i + 1, j + 1);
+        rows_[static_cast<std::size_t>(i)] = &a_b(i + 1, 1);
         b[static_cast<std::size_t>(i)] = a_b(i + 1, n + 1);
     }
 }

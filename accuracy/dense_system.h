@@ -1,5 +1,7 @@
-// A system A*x = b copied out of its matrices into contiguous storage, once,
-// for the accuracy computations: A row by row, b and solutions as vectors.
+// A system A*x = b as the accuracy computations read it: A row by row, b and
+// solutions as vectors. A built from matrices is seen in their rows, not
+// copied, so the accuracy work adds no copy of A to the one the program
+// holds: the matrices must outlive the system, unchanged.
 #ifndef GAUSSCO1_ACCURACY_DENSE_SYSTEM_H
 #define GAUSSCO1_ACCURACY_DENSE_SYSTEM_H
 
@@ -8,20 +10,31 @@
 
 #include "matrix/matrix6.h"
 
-struct DenseSystem {
+class DenseSystem {
+public:
     int n = 0;
-    std::vector<double> a;  // n x n, row-major
     std::vector<double> b;  // n
 
     DenseSystem() = default;
+    // A of its own: the n x n coefficients row by row.
     DenseSystem(int size, std::vector<double> coefficients, std::vector<double> right_side);
     // A is the n x n matrix a, b the column b of n elements.
     DenseSystem(TMatrix<double>& a, TMatrix<double>& b);
     // A and b out of the augmented matrix [A | b], n x (n + 1).
     explicit DenseSystem(TMatrix<double>& a_b);
 
-    const double* row(int i) const { return a.data() + static_cast<std::size_t>(i) * n; }
-    double at(int i, int j) const { return a[static_cast<std::size_t>(i) * n + j]; }
+    // A move keeps the rows where they are; a copy would have to re-point them.
+    DenseSystem(DenseSystem&&) = default;
+    DenseSystem& operator=(DenseSystem&&) = default;
+    DenseSystem(const DenseSystem&) = delete;
+    DenseSystem& operator=(const DenseSystem&) = delete;
+
+    const double* row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+    double at(int i, int j) const { return row(i)[j]; }
+
+private:
+    std::vector<double> own_a_;        // A, when it is the system's own
+    std::vector<const double*> rows_;  // row i of A, n elements
 };
 
 // The elements of a one-column matrix, and a one-column matrix of a vector.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "accuracy/lapack_team.h"
+#include "accuracy/lu_factorisation.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ double maxColumnSum(const DenseSystem& system)
 LuFactors::LuFactors(const DenseSystem& system)
     : n(system.n), lu(columnMajor(system)), pivots(static_cast<std::size_t>(n)), norm_one(maxColumnSum(system))
 {
-    // The _work entry points pass the data to LAPACK as it is; the plain ones
-    // would first scan it for NaNs and refuse them.
-    const SerialLapack serial;
-    lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu.data(), n, pivots.data());
+    lapack_int info = factorLu(n, lu.data(), pivots.data());
     zero_pivot = info > 0 ? static_cast<int>(info) : 0;
 }
 

@@ -1,7 +1,8 @@
-// What the command line calls: the system copied and factored once, then the
+// What the command line calls: the system factored once, then the
 // report's figures and refinement on the same factors; the copies and
 // residuals on as many OpenMP threads as the caller says (lapack_team.h),
-// half of OpenMP's default when it says nothing, and LAPACK itself on one.
+// half of OpenMP's default when it says nothing, and LAPACK itself on one
+// (the factorisation's updates on the team too: lu_factorisation.h).
 //
 //     SolutionAccuracy accuracy(a, b);             // dgetrf, once
 //     TMatrix<double> x = linearSolveGaussColLead(a, b);
@@ -21,9 +22,10 @@
 
 class SolutionAccuracy {
 public:
-    // a: the n x n coefficient matrix, b: the column of n elements. Neither
-    // is changed or kept, so another thread may read them meanwhile (the
-    // solver). factor_threads: OpenMP threads for the copies before dgetrf.
+    // a: the n x n coefficient matrix, b: the column of n elements. A is
+    // read where it is, to the end (dense_system.h), and only read, so
+    // another thread may read it meanwhile; the factors are a copy.
+    // factor_threads: OpenMP threads for the copy and the factorisation.
     SolutionAccuracy(TMatrix<double>& a, TMatrix<double>& b, int factor_threads = halfOfDefaultThreads());
     // The same for the augmented matrix [A | b], n x (n + 1).
     SolutionAccuracy(TMatrix<double>& a_b, int factor_threads);

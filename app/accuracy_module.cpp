@@ -1,34 +1,39 @@
 #include "app/accuracy_module.h"
 
 #include <dlfcn.h>
-#include <sys/mman.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "accuracy/openblas_buffers.h"
+
 namespace {
 
 const char kModuleName[] = "libgaussco1_accuracy.so";
 
-// OpenBLAS maps a buffer of 128 MiB (x86-64) for each of its threads as it
-// loads, and one more at its first call, and where a mapping fails it tries
-// again for ever. So it runs on one thread (its factors then follow no
-// thread count either), and the address space for the two buffers and 256
-// MiB for the libraries' own mappings (the load takes about 430 MiB in all)
-// is tried before it is loaded: where the limit leaves less, the accuracy
-// work is refused at once.
-const std::size_t kOpenBlasNeeds = (2 * (128 + 1) + 256) * (std::size_t(1) << 20);
+// OpenBLAS is loaded for one thread (its factors then follow no thread
+// count either): it maps one buffer as it loads and one more at its first
+// call (openblas_buffers.h). The address space for the two and 256 MiB for
+// the libraries' own mappings (the load takes about 430 MiB in all) is tried
+// before it is loaded, with the run's threads, which the program starts after
+// it: where the limit leaves less, the accuracy work is refused at once,
+// before OpenMP would stop the program for want of a thread.
+const std::size_t kMiB = std::size_t(1) << 20;
+const std::size_t kOpenBlasNeeds = 2 * kOpenBlasBufferBytes + 256 * kMiB;
 
-bool addressSpaceFor(std::size_t bytes)
+// A thread's stack, and the malloc arena that glibc may give it (64 MiB of
+// address space on 64-bit systems).
+std::size_t threadNeeds()
 {
-    void* probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED)
-        return false;
-    munmap(probe, bytes);
-    return true;
+    rlimit stack{};
+    const std::size_t stack_bytes =
+        getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8 * kMiB;
+    return stack_bytes + 64 * kMiB;
 }
 
 // OMP_NUM_THREADS=1 while OpenBLAS loads, and as it was afterwards: its
@@ -79,9 +84,9 @@ void* openModule(std::string& error)
 
 }  // namespace
 
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error, bool& out_of_memory)
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int threads, std::string& error, bool& out_of_memory)
 {
-    out_of_memory = !addressSpaceFor(kOpenBlasNeeds);
+    out_of_memory = !addressSpaceFor(kOpenBlasNeeds + static_cast<std::size_t>(std::max(threads, 1)) * threadNeeds());
     if (out_of_memory)
         return nullptr;
     void* module = openModule(error);

@@ -9,7 +9,8 @@
 #include "app/command_line_accuracy.h"
 
 // Null when the module cannot be loaded: out_of_memory when the address
-// space left is too small for LAPACK's buffers, else error says why.
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error, bool& out_of_memory);
+// space left is too small for LAPACK's buffers and the run's `threads`,
+// else error says why.
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int threads, std::string& error, bool& out_of_memory);
 
 #endif

@@ -4,7 +4,7 @@
 // OpenMP runtime in the process.
 #include "app/accuracy_module.h"
 
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string&, bool& out_of_memory)
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int, std::string&, bool& out_of_memory)
 {
     out_of_memory = false;
     return std::unique_ptr<CommandLineAccuracy>(gaussco1NewCommandLineAccuracy());

@@ -7,7 +7,6 @@
 #include <memory>
 #include <streambuf>
 #include <string>
-#include <thread>
 
 #include <omp.h>
 
@@ -72,54 +71,11 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// LAPACK's factorisation of A for --report and --refine, and where its
-// threads come from, out of the run's `threads`:
-//   - from 8 on, one for every 12, on a thread of its own beside the solver,
-//     which runs on the others. dgetrf on one thread factors about 12 times
-//     as fast as the exact solver solves on one, so it is done first and the
-//     solver misses little; on one thread OpenBLAS also runs no parallel
-//     regions to spin between;
-//   - below 8 a thread less costs the solver more than the factorisation
-//     after it: it follows the solver, on the accuracy work's half.
-// The rest of the accuracy work takes half of the threads (lapack_team.h
-// says why).
-class AccuracyFactorisation {
-public:
-    AccuracyFactorisation(CommandLineAccuracy& accuracy, TMatrix<double>& a_b, int threads)
-        : accuracy_(accuracy), a_b_(a_b), threads_(threads), beside_(threads >= 8 ? std::max(1, threads / 12) : 0)
-    {
-        if (beside_ > 0)
-            factoring_ = std::jthread([this] { factored_ = accuracy_.factor(a_b_, beside_); });
-    }
-
-    static int accuracyThreads(int threads) { return std::max(1, threads / 2); }
-
-    // The threads left to the solver meanwhile.
-    int solverThreads() const { return threads_ - beside_; }
-
-    // Once the solver is done: the factors are ready; false when memory ran
-    // out for them.
-    bool finish()
-    {
-        if (beside_ > 0)
-            factoring_.join();
-        else
-            factored_ = accuracy_.factor(a_b_, accuracyThreads(threads_));
-        return factored_;
-    }
-
-private:
-    CommandLineAccuracy& accuracy_;
-    TMatrix<double>& a_b_;
-    int threads_;
-    int beside_;
-    bool factored_ = false;
-    std::jthread factoring_;
-};
-
 // One solve: read, solve, write, report; each step says whether the run goes
-// on. With --report or --refine, A is factored once by LAPACK, beside the
-// solver or after it, and the report and refinement share the factors. The
+// on. With --report or --refine, A is factored once by LAPACK after the
+// solve, in the memory that the solver's copy of A has just left, so that no
+// more than two copies of A are held at once; the report and refinement
+// share the factors. The
 // exit status speaks of the solution printed: the menu's solver's (2 where a
 // column had no usable pivot), or with --refine refinement's (2 where it did
 // not converge); the report's singular warning does not change it.
@@ -140,9 +96,11 @@ public:
             return kRefused;
         times_.read = stopwatch.lap();
         openResultFile();
-        if (!solve())
-            return kRefused;
+        solve();
         times_.solve = stopwatch.lap();
+        if (accuracy_ && !factorAndRefine())
+            return kRefused;
+        stopwatch.lap();
         const bool written = write();
         times_.write = stopwatch.lap();
         report();
@@ -157,7 +115,7 @@ private:
     {
         std::string error;
         bool out_of_memory = false;
-        accuracy_ = loadAccuracyModule(error, out_of_memory);
+        accuracy_ = loadAccuracyModule(threads_, error, out_of_memory);
         if (out_of_memory)
             output_.complain(kNoMemoryForAccuracy);
         else if (!accuracy_)
@@ -195,29 +153,29 @@ private:
         return true;
     }
 
-    // Menu item 2's solve of the system; LAPACK's factors of it too and the
-    // refined solution when asked for. False when the factors ran out of
-    // memory.
-    bool solve()
+    // Menu item 2's solve of the system.
+    void solve()
     {
-        SolveOptions solve_options{.threads = workThreads(), .on_singular_column = [this](int column) {
-                                       output_.toStandardError(numberedSingularColumn(column));
-                                   }};
-        if (!accuracy_) {
-            // Only the result file shows the matrix after the solve.
-            solved_ =
-                options_.output ? solveAugmented(a_b_, solve_options) : solveAugmentedInPlace(a_b_, solve_options);
-            return true;
-        }
-        AccuracyFactorisation factorisation(*accuracy_, a_b_, workThreads());
-        solve_options.threads = factorisation.solverThreads();
-        solved_ = solveAugmented(a_b_, solve_options);
-        if (!factorisation.finish()) {
+        const SolveOptions solve_options{.threads = workThreads(), .on_singular_column = [this](int column) {
+                                             output_.toStandardError(numberedSingularColumn(column));
+                                         }};
+        // Only the result file and the accuracy work read the matrix after
+        // the solve.
+        solved_ = options_.output || accuracy_ ? solveAugmented(a_b_, solve_options)
+                                               : solveAugmentedInPlace(a_b_, solve_options);
+    }
+
+    // LAPACK's factors of A, on all of the work's threads (the solver has
+    // left them), and the refined solution when asked for. False when the
+    // factors ran out of memory.
+    bool factorAndRefine()
+    {
+        if (!accuracy_->factor(a_b_, workThreads())) {
             output_.complain(kNoMemoryForAccuracy);
             return false;
         }
         if (options_.refine)
-            refined_x_ = accuracy_->refine(solved_.x, AccuracyFactorisation::accuracyThreads(workThreads()));
+            refined_x_ = accuracy_->refine(solved_.x, accuracyThreads());
         return true;
     }
 
@@ -250,8 +208,7 @@ private:
     void report()
     {
         if (options_.report)
-            output_.toStandardError(
-                accuracy_->report(printedSolution(), times_, AccuracyFactorisation::accuracyThreads(workThreads())));
+            output_.toStandardError(accuracy_->report(printedSolution(), times_, accuracyThreads()));
     }
 
     // The solution that standard output gets: the refined one when asked for.
@@ -285,6 +242,8 @@ private:
     // The threads of the work after the reading: no more than the system has
     // rows, as more find no work (the reader's pieces follow its text).
     int workThreads() { return std::max(1, std::min(threads_, a_b_.getSizeRow())); }
+    // The rest of the accuracy work's: half of them (lapack_team.h says why).
+    int accuracyThreads() { return std::max(1, workThreads() / 2); }
     TMatrix<double> a_b_;
     std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
     SolveOutcome solved_;                                 // menu item 2's solution

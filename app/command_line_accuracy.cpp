@@ -19,7 +19,7 @@ public:
     bool factor(TMatrix<double>& a_b, int threads) override
     {
         try {
-            accuracy_.emplace(a_b, threads);  // two more copies of A
+            accuracy_.emplace(a_b, threads);  // one more copy of A: the factors
         } catch (const std::bad_alloc&) {
             return false;
         }

@@ -22,11 +22,11 @@ class CommandLineAccuracy {
 public:
     virtual ~CommandLineAccuracy() = default;
 
-    // Copies A and b out of the augmented matrix [A | b] and factors A, once,
-    // for everything below, the copies on `threads` OpenMP threads, LAPACK
-    // on one. Reads a_b only, so the solver may run on it meanwhile. False
-    // when memory ran out; nothing
-    // below may be called then.
+    // Factors A of the augmented matrix [A | b], once, for everything below,
+    // on a copy of A, on `threads` OpenMP threads (the factors are the same
+    // for every count). A itself is read where it is: a_b must outlive this
+    // object, unchanged.
+    // False when memory ran out; nothing below may be called then.
     virtual bool factor(TMatrix<double>& a_b, int threads) = 0;
     // The refined solution, starting from the solver's x; remembered for
     // the report.

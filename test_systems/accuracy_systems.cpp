@@ -204,7 +204,10 @@ ReferenceSolution byQuadElimination(const DenseSystem& system, bool with_conditi
 {
     const int n = system.n;
     const int m = with_condition ? n + 1 : 1;
-    std::vector<quad> a(system.a.begin(), system.a.end());
+    std::vector<quad> a(static_cast<std::size_t>(n) * n);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            a[static_cast<std::size_t>(i) * n + j] = system.at(i, j);
     std::vector<quad> b(static_cast<std::size_t>(n) * m, 0);
     for (int i = 0; i < n; i++) {
         b[static_cast<std::size_t>(i) * m] = system.b[i];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accuracy/accurate_residual.h"
@@ -63,13 +64,11 @@ TEST_P(AccurateResidual, IsExactWherePlainSumsAreNot)
     const int n = static_cast<int>(c.x.size());
     const int rows = 64;
     // A square system: pad the rows with zero columns, x with zeros.
-    DenseSystem system;
-    system.n = rows;
-    system.a.assign(static_cast<std::size_t>(rows) * rows, 0.0);
+    std::vector<double> a(static_cast<std::size_t>(rows) * rows, 0.0);
     for (int i = 0; i < rows; i++)
         for (int j = 0; j < n; j++)
-            system.a[static_cast<std::size_t>(i) * rows + j] = c.a_row[j];
-    system.b.assign(static_cast<std::size_t>(rows), c.b);
+            a[static_cast<std::size_t>(i) * rows + j] = c.a_row[j];
+    const DenseSystem system(rows, std::move(a), std::vector<double>(static_cast<std::size_t>(rows), c.b));
     std::vector<double> x(c.x);
     x.resize(static_cast<std::size_t>(rows), 0.0);
 

@@ -319,26 +319,40 @@ TEST(AccuracyThreads, FactorisationBesideTheSolverGivesTheSameAnswer)
     }
 }
 
+using Rows = std::vector<std::vector<double>>;
+
+// n rows of n + 1 elements, uniform in (-1, 1).
+Rows randomRows(int n)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    Rows rows(static_cast<std::size_t>(n), std::vector<double>(n + 1));
+    for (auto& row : rows)
+        for (double& element : row)
+            element = value(random);
+    return rows;
+}
+
+std::string systemText(const Rows& rows)
+{
+    std::ostringstream system;
+    system.precision(17);
+    system << rows.size() << "\n";
+    for (const auto& row : rows)
+        for (std::size_t j = 0; j < row.size(); j++)
+            system << row[j] << (j + 1 == row.size() ? "\n" : " ");
+    return system.str();
+}
+
 // Nearly singular: the last row is the sum of the first two, but for 1e-12
 // in one element, so kappa_1 ~ 1e13 and refinement's last bits, the
 // condition estimate and the corrections all follow LAPACK's factors.
 std::string nearlySingularSystem(int n)
 {
-    std::mt19937_64 random(5);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::vector<std::vector<double>> rows(static_cast<std::size_t>(n), std::vector<double>(n + 1));
-    for (auto& row : rows)
-        for (double& element : row)
-            element = value(random);
+    Rows rows = randomRows(n);
     for (int j = 0; j < n; j++)
         rows[n - 1][j] = rows[0][j] + rows[1][j] + (j == n / 2 ? 1e-12 : 0.0);
-    std::ostringstream system;
-    system.precision(17);
-    system << n << "\n";
-    for (const auto& row : rows)
-        for (int j = 0; j <= n; j++)
-            system << row[j] << (j == n ? "\n" : " ");
-    return system.str();
+    return systemText(rows);
 }
 
 // The report without its times.
@@ -368,8 +382,10 @@ TEST(AccuracyThreads, EveryThreadCountGivesTheSameBits)
 
 // Under a limit on the address space (OpenBLAS, given too little, tries
 // again for ever) --report and --refine work, or end at once with the
-// memory line and status 1, wherever the plain command line works. The
-// runner's timeout fails the case instead of hanging the suite.
+// memory line and status 1, wherever the plain command line works: on a
+// small system, and on one that LAPACK factors in panels on a team of
+// threads, as many as the limit leaves room for. The runner's timeout fails
+// the case instead of hanging the suite.
 TEST(AccuracyMemory, AddressSpaceLimitEndsInAnswerOrMemoryLine)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -377,39 +393,42 @@ TEST(AccuracyMemory, AddressSpaceLimitEndsInAnswerOrMemoryLine)
 #endif
     if (!runWrapper().empty())
         GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
-    const std::string unlimited = solve(kPascal, {"--refine"}).run.screen;
-    int answered = 0;
-    int refused = 0;
-    for (const char* kib : {"150000", "300000", "450000", "600000", "1000000", "2000000"}) {
-        for (const char* option : {"--report", "--refine"}) {
-            TempDir dir;
-            dir.write("sys.txt", kPascal);
-            ProgramOptions options;
-            options.shellPrefix = std::string("ulimit -v ") + kib + ";";
-            options.timeoutSeconds = 30;
-            options.closeStdin = true;
-            options.args = {"sys.txt"};
-            if (runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options).exitStatus != 0)
-                continue;  // the plain command line does not work either
-            options.args = {option, "sys.txt"};
-            options.errorFile = (dir.path() / "stderr.out").string();
-            const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
-            ASSERT_FALSE(run.timedOut) << kib << " " << option;
-            if (run.exitStatus == 1) {
-                EXPECT_EQ(run.screen, "") << kib;
-                EXPECT_EQ(dir.read("stderr.out"), "gaussco1: не хватает памяти для оценки точности\n") << kib;
-                refused++;
-            } else {
-                EXPECT_EQ(run.exitStatus, 0) << kib << " " << option << dir.read("stderr.out");
-                if (std::string(option) == "--refine") {
-                    EXPECT_EQ(run.screen, unlimited) << kib;
+    for (const std::string& system : {kPascal, systemText(randomRows(600))}) {
+        const ProgramRun unlimited_report = solve(system, {"-j", "4", "--report"}).run;
+        const ProgramRun unlimited_refine = solve(system, {"-j", "4", "--refine"}).run;
+        int answered = 0;
+        int refused = 0;
+        for (const char* kib : {"150000", "300000", "450000", "600000", "1000000", "2000000"}) {
+            for (const char* option : {"--report", "--refine"}) {
+                TempDir dir;
+                dir.write("sys.txt", system);
+                ProgramOptions options;
+                options.shellPrefix = std::string("ulimit -v ") + kib + ";";
+                options.timeoutSeconds = 30;
+                options.closeStdin = true;
+                options.args = {"-j", "4", "sys.txt"};
+                if (runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options).exitStatus != 0)
+                    continue;  // the plain command line does not work either
+                options.args = {"-j", "4", option, "sys.txt"};
+                options.errorFile = (dir.path() / "stderr.out").string();
+                const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+                ASSERT_FALSE(run.timedOut) << kib << " " << option;
+                if (run.exitStatus == 1) {
+                    EXPECT_EQ(run.screen, "") << kib;
+                    EXPECT_EQ(dir.read("stderr.out"), "gaussco1: не хватает памяти для оценки точности\n") << kib;
+                    refused++;
+                } else {
+                    const ProgramRun& unlimited =
+                        std::string(option) == "--refine" ? unlimited_refine : unlimited_report;
+                    EXPECT_EQ(run.exitStatus, unlimited.exitStatus) << kib << " " << option << dir.read("stderr.out");
+                    EXPECT_EQ(run.screen, unlimited.screen) << kib << " " << option;
+                    answered++;
                 }
-                answered++;
             }
         }
+        EXPECT_GT(answered, 0);
+        EXPECT_GT(refused, 0);
     }
-    EXPECT_GT(answered, 0);
-    EXPECT_GT(refused, 0);
 }
 
 // A program without its accuracy module refuses --report and --refine

@@ -1,0 +1,28 @@
+// What OpenBLAS (the OpenMP build on Linux) maps for its calls, and the test
+// that the address space has room for it. OpenBLAS maps a buffer of 128 MiB
+// (x86-64) for each of its threads as it loads, and one for each call that
+// runs at once with others, and where a mapping fails it tries again for
+// ever: so the room is tried first, and the work that would need more is
+// refused or done on fewer threads.
+#ifndef GAUSSCO1_ACCURACY_OPENBLAS_BUFFERS_H
+#define GAUSSCO1_ACCURACY_OPENBLAS_BUFFERS_H
+
+#include <sys/mman.h>
+
+#include <cstddef>
+
+// One buffer and its guard pages.
+inline constexpr std::size_t kOpenBlasBufferBytes = (128 + 1) * (std::size_t(1) << 20);
+
+// Whether `bytes` more of address space can be mapped now (and are given
+// back at once).
+inline bool addressSpaceFor(std::size_t bytes)
+{
+    void* probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    munmap(probe, bytes);
+    return true;
+}
+
+#endif
