@@ -97,10 +97,9 @@ public:
         times_.read = stopwatch.lap();
         openResultFile();
         solve();
-        times_.solve = stopwatch.lap();
         if (accuracy_ && !factorAndRefine())
             return kRefused;
-        stopwatch.lap();
+        times_.solve = stopwatch.lap();
         const bool written = write();
         times_.write = stopwatch.lap();
         report();

@@ -18,7 +18,9 @@
 //
 // The timing: on a random system of --timing-n (2000) equations, the median
 // of --repeats (3) runs of the solver, of the copy and factorisation, of the
-// report's figures and of refinement, on all OpenMP threads and on one.
+// report's figures and of refinement, on all OpenMP threads and on one; and
+// of the factorisation alone, factorLu on the threads against one dgetrf on
+// one thread (the same factors).
 #include <omp.h>
 
 #include <chrono>
@@ -29,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "accuracy/lapack_team.h"
+#include "accuracy/lu_factorisation.h"
 #include "accuracy/solution_accuracy.h"
 #include "bench/median.h"
 #include "bench/random_system.h"
@@ -117,6 +121,20 @@ void printTiming(int n, int repeats, int threads)
         TMatrix<double> refined = columnMatrix(fresh.refine(x).x);
         fresh.figures(refined);
     });
+    const DenseSystem system(a, b);
+    const std::vector<double> column_major = columnMajor(system);
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
+    std::vector<double> lu;
+    const double one_dgetrf = medianSeconds(repeats, [&] {
+        lu = column_major;
+        const SerialLapack serial;
+        LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu.data(), n, pivots.data());
+    });
+    const double in_panels = medianSeconds(repeats, [&] {
+        lu = column_major;
+        factorLu(n, lu.data(), pivots.data());
+    });
+
     std::printf("n = %d, %d thread%s, median of %d (seconds)\n", n, threads, threads == 1 ? "" : "s", repeats);
     std::printf("  solver (linearSolveGaussColLead)     %8.3f\n", solve);
     std::printf("  copy + dgetrf                        %8.3f\n", factor);
@@ -125,6 +143,8 @@ void printTiming(int n, int repeats, int threads)
     std::printf("  refine: copy + dgetrf + refinement   %8.3f  (%5.1f %% of the solve)\n", refine,
                 100 * refine / solve);
     std::printf("  both, on one factorisation           %8.3f  (%5.1f %% of the solve)\n", both, 100 * both / solve);
+    std::printf("  dgetrf, one call on one thread       %8.3f\n", one_dgetrf);
+    std::printf("  factorLu, on the threads             %8.3f  (%5.1f x as fast)\n", in_panels, one_dgetrf / in_panels);
 }
 
 }  // namespace
