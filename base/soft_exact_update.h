@@ -88,8 +88,7 @@ namespace soft_extended_detail {
     const std::uint64_t sign_product = (bits_b ^ bits_c) & kSign;
     // (x ^ mask) - mask is -x where mask is all ones, x where it is 0.
     const auto negatedWhere = [](Wide x, std::uint64_t mask) {
-        __extension__ typedef __int128 SignedWide;
-        const auto wide_mask = static_cast<Wide>(static_cast<SignedWide>(static_cast<std::int64_t>(mask)));
+        const Wide wide_mask = static_cast<Wide>(mask) << 64 | mask;  // mask is 0 or all ones
         return (x ^ wide_mask) - wide_mask;
     };
     const Wide sum_signed = w_a + negatedWhere(w_product, 0 - static_cast<std::uint64_t>(sign_a == sign_product));

@@ -27,13 +27,17 @@
 #include <cstdint>
 #include <utility>
 
-#if !defined(__SIZEOF_INT128__)
-#error "the software extended type needs the compiler's unsigned __int128"
-#endif
+#include "base/wide_unsigned.h"
 
 namespace soft_extended_detail {
 
+// The compiler's 128-bit integer where it has one; else two words, with the
+// same results. GAUSSCO1_PORTABLE_WIDE chooses the words anyway, to test them.
+#if defined(__SIZEOF_INT128__) && !defined(GAUSSCO1_PORTABLE_WIDE)
 __extension__ typedef unsigned __int128 Wide;
+#else
+using Wide = WideUnsigned;
+#endif
 
 inline constexpr int kBias = 16383;
 inline constexpr std::uint16_t kMaxField = 0x7FFF;
@@ -456,7 +460,7 @@ private:
         if (!isNormal(a) || !isNormal(b)) [[unlikely]]
             return multiplyAny(a, b);
         const Wide product = static_cast<Wide>(a.significand_) * b.significand_;
-        const int top = static_cast<int>(product >> 127);
+        const int top = static_cast<int>(static_cast<std::uint64_t>(product >> 127));
         const int biased = a.field() + b.field() - kBias + top;
         if (static_cast<unsigned>(biased - 1) >= 0x7FFE) [[unlikely]]
             return multiplyAny(a, b);
