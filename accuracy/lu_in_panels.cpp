@@ -18,10 +18,12 @@
 // Done here the same way, with U12 and A22 cut into tiles of whole kTile
 // columns, each a dtrsm and a dgemm of its own on one thread: a column's
 // result does not depend on the tile it is in (kTile is a whole number of
-// OpenBLAS's column blocks, and the last tile ends where A does), so the factors are dgetrf's on one thread, bit for
-// bit, whatever the team (OpenBLAS's own parallel dgetrf shares the work out by the thread count, and its bits follow
-// it). The next panel's tiles go first, and the thread that finishes the last of them factors that panel while the
-// others update the rest.
+// OpenBLAS's column blocks, and the last tile ends where A does), so the
+// factors are dgetrf's on one thread, bit for bit, whatever the team
+// (OpenBLAS's own parallel dgetrf shares the work out by the thread count,
+// and its bits follow it). The next panel's tiles go first, and the thread
+// that finishes the last of them factors that panel while the others update
+// the rest.
 #include <cblas.h>
 
 #include <algorithm>

@@ -11,8 +11,9 @@
 
 #include <cstddef>
 
+inline constexpr std::size_t kMiB = std::size_t(1) << 20;
 // One buffer and its guard pages.
-inline constexpr std::size_t kOpenBlasBufferBytes = (128 + 1) * (std::size_t(1) << 20);
+inline constexpr std::size_t kOpenBlasBufferBytes = (128 + 1) * kMiB;
 
 // Whether `bytes` more of address space can be mapped now (and are given
 // back at once).

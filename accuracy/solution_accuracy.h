@@ -1,5 +1,5 @@
 // What the command line calls: the system factored once, then the
-// report's figures and refinement on the same factors; the copies and
+// report's figures and refinement on the same factors; the copy and
 // residuals on as many OpenMP threads as the caller says (lapack_team.h),
 // half of OpenMP's default when it says nothing, and LAPACK itself on one
 // (the factorisation's updates on the team too: lu_factorisation.h).

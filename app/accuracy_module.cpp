@@ -23,7 +23,6 @@ const char kModuleName[] = "libgaussco1_accuracy.so";
 // before it is loaded, with the run's threads, which the program starts after
 // it: where the limit leaves less, the accuracy work is refused at once,
 // before OpenMP would stop the program for want of a thread.
-const std::size_t kMiB = std::size_t(1) << 20;
 const std::size_t kOpenBlasNeeds = 2 * kOpenBlasBufferBytes + 256 * kMiB;
 
 // A thread's stack, and the malloc arena that glibc may give it (64 MiB of

@@ -75,10 +75,10 @@ private:
 // on. With --report or --refine, A is factored once by LAPACK after the
 // solve, in the memory that the solver's copy of A has just left, so that no
 // more than two copies of A are held at once; the report and refinement
-// share the factors. The
-// exit status speaks of the solution printed: the menu's solver's (2 where a
-// column had no usable pivot), or with --refine refinement's (2 where it did
-// not converge); the report's singular warning does not change it.
+// share the factors. The exit status speaks of the solution printed: the
+// menu's solver's (2 where a column had no usable pivot), or with --refine
+// refinement's (2 where it did not converge); the report's singular warning
+// does not change it.
 class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)

@@ -25,8 +25,8 @@ public:
     // Factors A of the augmented matrix [A | b], once, for everything below,
     // on a copy of A, on `threads` OpenMP threads (the factors are the same
     // for every count). A itself is read where it is: a_b must outlive this
-    // object, unchanged.
-    // False when memory ran out; nothing below may be called then.
+    // object, unchanged. False when memory ran out; nothing below may be
+    // called then.
     virtual bool factor(TMatrix<double>& a_b, int threads) = 0;
     // The refined solution, starting from the solver's x; remembered for
     // the report.

@@ -88,7 +88,6 @@ public:
     }
     constexpr WideUnsigned& operator<<=(int shift) { return *this = *this << shift; }
     constexpr WideUnsigned& operator>>=(int shift) { return *this = *this >> shift; }
-    constexpr WideUnsigned& operator+=(WideUnsigned b) { return *this = *this + b; }
     constexpr WideUnsigned& operator-=(WideUnsigned b) { return *this = *this - b; }
     constexpr WideUnsigned& operator|=(WideUnsigned b) { return *this = *this | b; }
 
@@ -98,8 +97,6 @@ public:
         return a.high_ != b.high_ ? a.high_ < b.high_ : a.low_ < b.low_;
     }
     friend constexpr bool operator>(WideUnsigned a, WideUnsigned b) { return b < a; }
-    friend constexpr bool operator<=(WideUnsigned a, WideUnsigned b) { return !(b < a); }
-    friend constexpr bool operator>=(WideUnsigned a, WideUnsigned b) { return !(a < b); }
 
 private:
     static constexpr int leadingZeros(WideUnsigned a)

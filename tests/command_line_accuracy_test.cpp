@@ -399,16 +399,16 @@ TEST(AccuracyMemory, AddressSpaceLimitEndsInAnswerOrMemoryLine)
         int answered = 0;
         int refused = 0;
         for (const char* kib : {"150000", "300000", "450000", "600000", "1000000", "2000000"}) {
+            TempDir dir;
+            dir.write("sys.txt", system);
+            ProgramOptions options;
+            options.shellPrefix = std::string("ulimit -v ") + kib + ";";
+            options.timeoutSeconds = 30;
+            options.closeStdin = true;
+            options.args = {"-j", "4", "sys.txt"};
+            if (runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options).exitStatus != 0)
+                continue;  // the plain command line does not work either
             for (const char* option : {"--report", "--refine"}) {
-                TempDir dir;
-                dir.write("sys.txt", system);
-                ProgramOptions options;
-                options.shellPrefix = std::string("ulimit -v ") + kib + ";";
-                options.timeoutSeconds = 30;
-                options.closeStdin = true;
-                options.args = {"-j", "4", "sys.txt"};
-                if (runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options).exitStatus != 0)
-                    continue;  // the plain command line does not work either
                 options.args = {"-j", "4", option, "sys.txt"};
                 options.errorFile = (dir.path() / "stderr.out").string();
                 const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
