@@ -30,6 +30,10 @@ public:
     // token cut by the end of the view becomes whole); false when the data
     // has ended. Views taken before are invalid after it.
     virtual bool refill() = 0;
+
+    // How many threads of its own keep reading while a parser works on the
+    // view (a file read ahead): a parser on all the cores leaves them room.
+    virtual int threadsReading() const { return 0; }
 };
 
 #endif

@@ -91,6 +91,8 @@ struct SystemText {
     std::string text;
     std::filesystem::path file;
     std::vector<double> values;
+    std::string countedText;  // the count in front: a whole data file
+    std::filesystem::path countedFile;
 };
 
 const char* const kFromChars = "read/from_chars";
@@ -130,39 +132,63 @@ void benchmarkReadArray(benchmark::State& state, const char* name, const SystemT
     reportFigures(state, name, clock, system.values.size());
 }
 
-void benchmarkMenuReader(benchmark::State& state, const SystemText& system)
+// Where a reader of data files takes its text from: a buffer that shows it
+// whole (the parse alone), or the data file as the program opens it, in the
+// page cache (the file's reads, CR removal and the parse).
+enum class TextSource { InPlace, DataFile };
+
+// The reader's figures: ns per number, and the text's bytes per second.
+void reportReaderFigures(benchmark::State& state, const char* name, const LoopClock& clock,
+                         const SystemText& system, std::size_t text_bytes)
+{
+    reportFigures(state, name, clock, system.values.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<benchmark::IterationCount>(text_bytes));
+}
+
+void benchmarkMenuReader(benchmark::State& state, const SystemText& system, TextSource source, const char* name)
 {
     std::string text = system.text;
     TMatrix<double> a(system.n, system.n + 1);
     LoopClock clock;
     for (auto _ : state) {
-        WholeTextBuf buf(text);
-        std::istream in(&buf);
-        readElements(in, a);
+        if (source == TextSource::InPlace) {
+            WholeTextBuf buf(text);
+            std::istream in(&buf);
+            readElements(in, a);
+        } else {
+            platform::TextInFile in(system.countedFile.string());
+            readSystem(in, a);
+        }
     }
     if (!sameValues(a, system.values)) {
         reportWrongResult(state, "values differ from from_chars' values");
         return;
     }
-    reportFigures(state, "read/menu_reader_all_threads", clock, system.values.size());
+    reportReaderFigures(state, name, clock, system,
+                        source == TextSource::InPlace ? system.text.size() : system.countedText.size());
 }
 
-void benchmarkStrictReader(benchmark::State& state, const SystemText& system)
+void benchmarkStrictReader(benchmark::State& state, const SystemText& system, TextSource source, const char* name)
 {
-    std::string text = std::to_string(system.n) + "\n" + system.text;
+    std::string text = system.countedText;
     TMatrix<double> a;
     bool read = false;
     LoopClock clock;
     for (auto _ : state) {
-        WholeTextBuf buf(text);
         StrictReadError error;
-        read = readSystemStrictly(buf, a, omp_get_max_threads(), error);
+        if (source == TextSource::InPlace) {
+            WholeTextBuf buf(text);
+            read = readSystemStrictly(buf, a, omp_get_max_threads(), error);
+        } else {
+            platform::TextInFile in(system.countedFile.string());
+            read = readSystemStrictly(in.buffer(), a, omp_get_max_threads(), error);
+        }
     }
     if (!read || !sameValues(a, system.values)) {
         reportWrongResult(state, "values differ from from_chars' values");
         return;
     }
-    reportFigures(state, "read/strict_reader_all_threads", clock, system.values.size());
+    reportReaderFigures(state, name, clock, system, system.countedText.size());
 }
 
 void benchmarkExtraction(benchmark::State& state, const SystemText& system)
@@ -208,10 +234,23 @@ void registerBenchmarks(SystemText& system)
             read(in);
         });
     }));
-    inMilliseconds(
-        benchmark::RegisterBenchmark("read/menu_reader_all_threads", benchmarkMenuReader, std::cref(system)));
-    inMilliseconds(
-        benchmark::RegisterBenchmark("read/strict_reader_all_threads", benchmarkStrictReader, std::cref(system)));
+    // The readers of data files on all threads; ..._data_file as the menu
+    // and the command line read, with the file's reads.
+    struct ReaderCase {
+        const char* name;
+        void (*run)(benchmark::State&, const SystemText&, TextSource, const char*);
+        TextSource source;
+    };
+    static const ReaderCase kReaders[] = {
+        {"read/menu_reader_all_threads", benchmarkMenuReader, TextSource::InPlace},
+        {"read/strict_reader_all_threads", benchmarkStrictReader, TextSource::InPlace},
+        {"read/menu_reader_data_file", benchmarkMenuReader, TextSource::DataFile},
+        {"read/strict_reader_data_file", benchmarkStrictReader, TextSource::DataFile},
+    };
+    for (const ReaderCase& reader : kReaders)
+        inMilliseconds(benchmark::RegisterBenchmark(reader.name, [&system, &reader](benchmark::State& state) {
+            reader.run(state, system, reader.source, reader.name);
+        }));
     inMilliseconds(benchmark::RegisterBenchmark("read/istream_extraction", benchmarkExtraction, std::cref(system)));
 }
 
@@ -240,14 +279,21 @@ int main(int argc, char** argv)
         n,
         systemText(n, digits),
         std::filesystem::temp_directory_path() / ("number_reading_benchmark_" + std::to_string(::getpid()) + ".txt"),
+        {},
+        {},
         {}};
     system.values = fromCharsValues(system.text, static_cast<std::size_t>(n) * (n + 1));
     std::ofstream(system.file, std::ios::binary) << system.text;
+    system.countedText = std::to_string(n) + "\n" + system.text;
+    system.countedFile = system.file;
+    system.countedFile.replace_extension(".data.txt");
+    std::ofstream(system.countedFile, std::ios::binary) << system.countedText;
     benchmark::AddCustomContext("numbers",
                                 std::to_string(system.values.size()) + " of " + std::to_string(digits) + " digits, "
                                     + std::to_string(system.text.size()) + " bytes");
     registerBenchmarks(system);
     const int status = runBenchmarks();
     std::filesystem::remove(system.file);
+    std::filesystem::remove(system.countedFile);
     return status;
 }

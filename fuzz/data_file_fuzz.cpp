@@ -14,7 +14,9 @@
 //   bit 7      otherwise: the file is read a few bytes at a time (bits 1..3
 //              say how many, 1 to 8), parsed in chunks of 1 to 16 bytes (bits
 //              4..6 say which) cut into pieces of one byte and more, so that
-//              the chunk and piece boundaries fall inside small inputs.
+//              the chunk and piece boundaries fall inside small inputs; an
+//              even read size reads the file ahead in blocks of that size
+//              (bits 4 and 5 choose the slots and workers).
 //
 // Checked besides the sanitizers:
 //   - the shape after the load: n x (n + 1) for an accepted count, the
@@ -139,7 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t read_size = small_sizes ? ((options >> 1) & 7) + 1 : platform::TextInBuf::kReadSize;
     const std::size_t chunk_bytes = small_sizes ? ((options >> 4) & 7) * 2 + 1 : ParallelNumberReader::kChunkBytes;
     const std::size_t piece_bytes = small_sizes ? 1 : ParallelNumberReader::kPieceBytes;
-    platform::TextInFile in_file(file.name(), read_size);
+    // Small sizes with an even read size read the file ahead instead, in
+    // blocks of that size, with room for 0 to 3 kept bytes before each, two
+    // or three slots and one or two workers.
+    platform::ReadAheadChoice read_ahead;
+    if (small_sizes && read_size % 2 == 0) {
+        read_ahead.leastFileBytes = 0;
+        read_ahead.blocks.blockBytes = read_size;
+        read_ahead.blocks.gapBytes = chunk_bytes % 4;
+        read_ahead.blocks.slots = 2 + static_cast<int>((options >> 4) & 1);
+        read_ahead.blocks.workers = 1 + static_cast<int>((options >> 5) & 1);
+    } else {
+        read_ahead.blocks.workers = 0;
+    }
+    platform::TextInFile in_file(file.name(), read_size, read_ahead);
     readSystem(in_file, a_b, piece_bytes, chunk_bytes);
 
     if (accepted) {

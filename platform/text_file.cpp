@@ -3,36 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include <unistd.h>
 
 #include "platform/open_file.h"
+#include "platform/text_mode.h"
 
 namespace platform {
 
 namespace {
-
-const char kCtrlZ = 26;
-
-// Removes the CR bytes of [data, data + size) in place; returns the new size.
-std::size_t dropCarriageReturns(char* data, std::size_t size)
-{
-    char* cr = static_cast<char*>(std::memchr(data, '\r', size));
-    if (!cr)
-        return size;
-    char* out = cr;
-    const char* in = cr + 1;
-    const char* const end = data + size;
-    while (in < end) {
-        const void* next = std::memchr(in, '\r', static_cast<std::size_t>(end - in));
-        const char* stop = next ? static_cast<const char*>(next) : end;
-        const std::size_t n = static_cast<std::size_t>(stop - in);
-        std::memmove(out, in, n);
-        out += n;
-        in = stop + 1;
-    }
-    return static_cast<std::size_t>(out - data);
-}
 
 // The descriptor, or -1 with the reason in `error`.
 int openForWriting(const std::string& name, int& error)
@@ -56,6 +37,7 @@ OutputOptions resultFileOptions(bool owned)
 
 TextInBuf::~TextInBuf()
 {
+    ahead_.reset();  // its threads read the descriptor
     if (fd_ >= 0 && ownsFd_)
         ::close(fd_);
 }
@@ -93,15 +75,87 @@ bool TextInBuf::take(int fd, bool owned)
     ownsFd_ = owned;
     ended_ = false;
     fileSize_ = size;
-    buffer_.resize(readSize_);
+    // Read ahead from the start of a file of our own; without the memory or
+    // the threads for it, in turn.
+    if (owned && readAhead_.blocks.workers > 0 && size > 0 && size >= readAhead_.leastFileBytes) {
+        try {
+            ahead_ = std::make_unique<ReadAhead>(fd, 0, readAhead_.blocks);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!ahead_)
+        buffer_.resize(readSize_);
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
+}
+
+// Puts the bytes in view, followed by `more`, at the start of buffer_.
+void TextInBuf::keepInBuffer(const char* more, std::size_t size)
+{
+    const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
+    if (held_) {
+        buffer_.resize(kept + size);
+        std::memcpy(buffer_.data(), gptr(), kept);
+    } else {
+        if (kept > 0 && gptr() != buffer_.data())
+            std::memmove(buffer_.data(), gptr(), kept);
+        buffer_.resize(kept + size);
+    }
+    if (size > 0)
+        std::memcpy(buffer_.data() + kept, more, size);
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + kept + size);
+}
+
+bool TextInBuf::readAheadMore()
+{
+    for (;;) {
+        ReadAhead::Block& block = ahead_->next();
+        bytesRead_.fetch_add(block.rawBytes, std::memory_order_relaxed);
+        if (block.last) {
+            ended_ = true;
+            readError_ = block.error;
+        }
+        if (block.size == 0) {  // nothing, or nothing but CRs
+            ahead_->release(block);
+            if (ended_)
+                return false;
+            // The block in view holds the slot of a block to come: blocks of
+            // nothing but CRs must not make the next one wait for it.
+            if (held_) {
+                keepInBuffer(nullptr, 0);
+                ahead_->release(*held_);
+                held_ = nullptr;
+            }
+            continue;
+        }
+        const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
+        if (kept <= ahead_->gapBytes()) {
+            // The usual case: a token cut by the block's end, put in front of the next.
+            char* const first = block.data - kept;
+            if (kept > 0)
+                std::memcpy(first, gptr(), kept);
+            setg(first, first, block.data + block.size);
+            if (held_)
+                ahead_->release(*held_);
+            held_ = &block;
+        } else {
+            keepInBuffer(block.data, block.size);
+            ahead_->release(block);
+            if (held_)
+                ahead_->release(*held_);
+            held_ = nullptr;
+        }
+        return true;
+    }
 }
 
 bool TextInBuf::readMore()
 {
     if (fd_ < 0 || ended_)
         return false;
+    if (ahead_)
+        return readAheadMore();
     std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
     if (kept > 0 && gptr() != buffer_.data())
         std::memmove(buffer_.data(), gptr(), kept);
@@ -122,12 +176,7 @@ bool TextInBuf::readMore()
             return false;
         }
         bytesRead_.fetch_add(n, std::memory_order_relaxed);
-        std::size_t got = static_cast<std::size_t>(n);
-        if (const void* z = std::memchr(base + kept, kCtrlZ, got)) {
-            got = static_cast<std::size_t>(static_cast<const char*>(z) - (base + kept));
-            ended_ = true;
-        }
-        got = dropCarriageReturns(base + kept, got);
+        const std::size_t got = keepTextModeBytes(base + kept, static_cast<std::size_t>(n), ended_);
         if (got > 0) {
             setg(base, base, base + kept + got);
             return true;
@@ -147,7 +196,8 @@ TextInBuf::int_type TextInBuf::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-TextInFile::TextInFile(const std::string& name, std::size_t read_size) : std::istream(nullptr), buf_(read_size)
+TextInFile::TextInFile(const std::string& name, std::size_t read_size, const ReadAheadChoice& read_ahead)
+    : std::istream(nullptr), buf_(read_size, read_ahead)
 {
     rdbuf(&buf_);
     if (!buf_.open(name))

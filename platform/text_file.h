@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "base/viewable_streambuf.h"
 #include "platform/output_buffer.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
@@ -24,8 +26,18 @@ struct Descriptor {
     int fd;
 };
 
+// When a data file is read ahead: from this size on, in blocks and on threads
+// as `blocks` says (tests make them tiny; workers 0 reads every file in turn).
+struct ReadAheadChoice {
+    long long leastFileBytes = 32ll << 20;
+    ReadAhead::Options blocks;
+};
+
 // The stream buffer of a text file being read, filled by large read() calls
 // with the CR bytes already removed and the data cut at the first byte 26.
+// A large regular file opened by name is read ahead instead (ReadAhead): its
+// blocks come in read already, and the view is one of them, with the bytes
+// kept from before copied in front of it.
 //
 // Besides the usual istream use, a parser can work on the buffer directly:
 //
@@ -49,7 +61,10 @@ public:
 
     TextInBuf() = default;
     // Reads of `read_size` bytes at a time (fuzz targets make it tiny).
-    explicit TextInBuf(std::size_t read_size) : readSize_(read_size < 1 ? 1 : read_size) {}
+    explicit TextInBuf(std::size_t read_size, const ReadAheadChoice& read_ahead = {})
+        : readSize_(read_size < 1 ? 1 : read_size), readAhead_(read_ahead)
+    {
+    }
     ~TextInBuf() override;
     TextInBuf(const TextInBuf&) = delete;
     TextInBuf& operator=(const TextInBuf&) = delete;
@@ -68,7 +83,10 @@ public:
     // Appends more data behind the unconsumed bytes; false when none came
     // because the data has ended (end of file, a Ctrl-Z, or a read error).
     bool readMore();
+    // Whether the file is being read ahead.
+    bool readsAhead() const { return ahead_ != nullptr; }
     bool refill() override { return readMore(); }
+    int threadsReading() const override { return ahead_ ? ahead_->workers() : 0; }
 
     // The errno of the read that failed and so ended the data; 0 if none did.
     int readError() const { return readError_; }
@@ -98,8 +116,11 @@ protected:
 
 private:
     bool take(int fd, bool owned);
+    bool readAheadMore();
+    void keepInBuffer(const char* more, std::size_t size);
 
     std::size_t readSize_ = kReadSize;
+    ReadAheadChoice readAhead_;
     int fd_ = -1;
     bool ownsFd_ = false;
     int openError_ = 0;
@@ -108,6 +129,8 @@ private:
     std::vector<char> buffer_;
     long long fileSize_ = 0;
     std::atomic<long long> bytesRead_{0};
+    std::unique_ptr<ReadAhead> ahead_;
+    ReadAhead::Block* held_ = nullptr;  // the block in view, or none: the view is in buffer_
 };
 
 // A data file read in text mode. The stream is failed from the start when
@@ -115,7 +138,8 @@ private:
 // current directory unless it holds a path.
 class TextInFile : public std::istream {
 public:
-    explicit TextInFile(const std::string& name, std::size_t read_size = TextInBuf::kReadSize);
+    explicit TextInFile(const std::string& name, std::size_t read_size = TextInBuf::kReadSize,
+                        const ReadAheadChoice& read_ahead = {});
     explicit TextInFile(Descriptor fd);
     bool is_open() const { return buf_.isOpen(); }
     int openError() const { return buf_.openError(); }

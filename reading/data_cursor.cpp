@@ -14,10 +14,10 @@ void DataCursor::fill(std::size_t bytes)
             ended_ = true;
 }
 
-void DataCursor::take(std::size_t bytes)
+void DataCursor::take(std::size_t bytes, long long line_ends)
 {
     if (observer_)
-        observer_(buf_.view().substr(0, bytes));
+        observer_(buf_.view().substr(0, bytes), line_ends);
     buf_.consume(bytes);
 }
 

@@ -12,8 +12,9 @@
 
 class DataCursor {
 public:
-    // Sees every byte before it is consumed, in order, on the calling thread.
-    using Observer = std::function<void(std::string_view consumed)>;
+    // Sees every byte before it is consumed, in order, on the calling thread,
+    // with the count of its '\n' bytes where the consumer has it (else -1).
+    using Observer = std::function<void(std::string_view consumed, long long line_ends)>;
 
     explicit DataCursor(ViewableStreambuf& buf, Observer observer = {});
 
@@ -32,8 +33,12 @@ public:
     // end of the data. Nothing of the word is consumed.
     std::string_view frontWord(std::size_t most = std::string_view::npos);
 
-    // Consumes `bytes` of the front of the view.
-    void take(std::size_t bytes);
+    // Consumes `bytes` of the front of the view, holding `line_ends` '\n'
+    // bytes if the caller has counted them (else -1).
+    void take(std::size_t bytes, long long line_ends = -1);
+
+    // The buffer's threads that read while the caller parses.
+    int threadsReading() const { return buf_.threadsReading(); }
 
     // Whether the buffer has no more data to give.
     bool ended() const { return ended_; }

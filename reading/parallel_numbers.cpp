@@ -39,13 +39,19 @@ std::size_t lastSpaceEnd(std::string_view text)
 
 }  // namespace
 
-NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token_end, std::size_t limit)
+NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token_end, std::size_t limit,
+                             std::vector<double> memory)
 {
+    // A local piece: the pieces of the threads lie side by side, and their
+    // vectors' ends, written at every number, would share cache lines.
     NumberPiece piece;
+    piece.values = std::move(memory);
+    piece.values.clear();
     const char* p = first;
     while (piece.values.size() < limit) {
-        while (p != last && isNumberSpace(*p))
-            ++p;
+        // Line ends are white space: counted here, they need no pass of their own.
+        for (; p != last && isNumberSpace(*p); ++p)
+            piece.lineEnds += *p == '\n';
         if (p == last)
             break;
         const TextNumber number = parseNumberText(p, last);
@@ -70,6 +76,8 @@ ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_en
 
 std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 {
+    // The cores the buffer's own readers do not take.
+    const int threads = std::max(1, threads_ - cursor_.threadsReading());
     std::size_t count = 0;
     while (count < limit) {
         cursor_.fill(chunkBytes_);
@@ -80,9 +88,11 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         const char* const first = text.data();
         const char* const last = first + usable;
         const std::vector<const char*> bounds =
-            pieceBounds(first, last, std::min<std::size_t>(threads_, usable / pieceBytes_ + 1));
+            pieceBounds(first, last, std::min<std::size_t>(threads, usable / pieceBytes_ + 1));
         const std::size_t pieces = bounds.size() - 1;
-        std::vector<NumberPiece> parsed(pieces);
+        if (pieces_.size() < pieces)
+            pieces_.resize(pieces);
+        std::vector<NumberPiece>& parsed = pieces_;
         const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
         const int piece_threads = static_cast<int>(pieces);
         // Memory running out for a piece's numbers may leave no region of
@@ -91,7 +101,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 #pragma omp parallel for schedule(static, 1) num_threads(piece_threads) if (pieces > 1)
         for (std::size_t i = 0; i < pieces; i++) {
             try {
-                parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited);
+                parsed[i] =
+                    parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited, std::move(parsed[i].values));
             } catch (const std::bad_alloc&) {
                 out_of_memory = true;
             }
@@ -113,7 +124,11 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         NumberPiece& final_piece = parsed[used - 1];
         const std::size_t final_count = start[used] - start[used - 1];
         if (final_count < final_piece.values.size())  // the limit falls inside it: where does it end?
-            final_piece.stop = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count).stop;
+        {
+            const NumberPiece limited = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count);
+            final_piece.stop = limited.stop;
+            final_piece.lineEnds = limited.lineEnds;
+        }
         const int store_threads = static_cast<int>(used);
 #pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
         for (std::size_t i = 0; i < used; i++)
@@ -123,7 +138,11 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 
         const bool stopped = final_piece.stopped && final_count == final_piece.values.size();
         const char* const stop = used < pieces || stopped || count == limit ? final_piece.stop : last;
-        cursor_.take(static_cast<std::size_t>(stop - first));
+        // Every used piece but the last was read to its end, and the last to stop.
+        long long line_ends = 0;
+        for (std::size_t i = 0; i < used; i++)
+            line_ends += parsed[i].lineEnds;
+        cursor_.take(static_cast<std::size_t>(stop - first), line_ends);
         if (stopped || (cursor_.ended() && stop == first + text.size()))
             return count;
     }

@@ -22,6 +22,15 @@
 // a number must be followed by white space or the end of the data.
 enum class TokenEnd { Grammar, WholeWords };
 
+// One piece of text parsed serially; the building block of the reader, also
+// for the tests that compare piece by piece.
+struct NumberPiece {
+    std::vector<double> values;
+    const char* stop = nullptr;  // past the last number taken, or the token it stopped before
+    bool stopped = false;        // ended by a token it could not take
+    long long lineEnds = 0;      // the '\n' bytes before stop
+};
+
 class ParallelNumberReader {
 public:
     // store(index, values, count): numbers index .. index + count - 1 of this
@@ -51,19 +60,16 @@ private:
     int threads_;
     std::size_t pieceBytes_;
     std::size_t chunkBytes_;
-};
-
-// One piece of text parsed serially; the building block of the reader, also
-// for the tests that compare piece by piece.
-struct NumberPiece {
-    std::vector<double> values;
-    const char* stop = nullptr;  // past the last number taken, or the token it stopped before
-    bool stopped = false;        // ended by a token it could not take
+    // The pieces of a chunk, kept from chunk to chunk: fresh memory for the
+    // values of each would be paged in anew every time.
+    std::vector<NumberPiece> pieces_;
 };
 
 // Parses numbers from [first, last) until `limit` numbers are taken, a token
 // cannot be taken whole, or only white space is left (stop is then last).
-// `last` must be at white space, or the end of the data.
-NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token_end, std::size_t limit);
+// `last` must be at white space, or the end of the data. The values are put
+// in `memory`, emptied first, whose room is reused.
+NumberPiece parseNumberPiece(const char* first, const char* last, TokenEnd token_end, std::size_t limit,
+                             std::vector<double> memory = {});
 
 #endif

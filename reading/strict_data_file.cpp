@@ -36,7 +36,7 @@ bool hasDecimalComma(std::string_view word)
 class StrictReader {
 public:
     StrictReader(ViewableStreambuf& buf, int threads, std::size_t piece_bytes, std::size_t chunk_bytes)
-        : cursor_(buf, [this](std::string_view consumed) { where_.advance(consumed); }),
+        : cursor_(buf, [this](std::string_view consumed, long long line_ends) { where_.advance(consumed, line_ends); }),
           reader_(cursor_, TokenEnd::WholeWords, threads, piece_bytes, chunk_bytes), buf_(buf)
     {
     }

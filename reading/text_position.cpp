@@ -53,9 +53,9 @@ long long lineEnds(std::string_view text)
 
 }  // namespace
 
-void TextPosition::advance(std::string_view text)
+void TextPosition::advance(std::string_view text, long long line_ends)
 {
-    line += lineEnds(text);
+    line += line_ends >= 0 ? line_ends : lineEnds(text);
     const std::size_t newline = text.rfind('\n');
     if (newline == std::string_view::npos) {
         column = columnAfter(text, column);

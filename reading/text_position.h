@@ -12,9 +12,10 @@ struct TextPosition {
     long long line = 1;
     long long column = 1;
 
-    // Moves past `text`. Pieces never cut a UTF-8 sequence, as they end at
-    // ASCII bytes.
-    void advance(std::string_view text);
+    // Moves past `text`, which holds `line_ends` '\n' bytes if they are
+    // known (else -1: they are counted). Pieces never cut a UTF-8 sequence,
+    // as they end at ASCII bytes.
+    void advance(std::string_view text, long long line_ends = -1);
 
     bool operator==(const TextPosition&) const = default;
 };

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -145,6 +146,22 @@ TEST(ParallelMenuReadingRandom, RandomTextsMatch)
     }
 }
 
+// The two ways a data file is read by the program: in turn, and read ahead
+// on threads of its own (in blocks that no chunk of the reader lines up with,
+// two workers, little room for the bytes kept in front of a block).
+std::vector<std::pair<const char*, platform::ReadAheadChoice>> fileReadings()
+{
+    platform::ReadAheadChoice in_turn;
+    in_turn.blocks.workers = 0;
+    platform::ReadAheadChoice ahead;
+    ahead.leastFileBytes = 0;
+    ahead.blocks.blockBytes = (std::size_t(1) << 20) + 3;
+    ahead.blocks.gapBytes = 8;
+    ahead.blocks.slots = 3;
+    ahead.blocks.workers = 2;
+    return {{"in turn", in_turn}, {"read ahead", ahead}};
+}
+
 // A data file larger than one chunk of the reader, through the program's own
 // file buffer with its default pieces, reads as the serial reader reads it.
 TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
@@ -163,11 +180,13 @@ TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
     const std::filesystem::path name =
         std::filesystem::temp_directory_path() / ("parallel_reading_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(name, std::ios::binary) << text;
-    Matrix viewed;
-    {
-        platform::TextInFile in_file(name.string());
+    std::vector<std::pair<const char*, std::vector<std::uint64_t>>> viewed;
+    for (const auto& [how, choice] : fileReadings()) {
+        platform::TextInFile in_file(name.string(), platform::TextInBuf::kReadSize, choice);
         ScopedThreadCount count(4);
-        readSystem(in_file, viewed);
+        Matrix a;
+        readSystem(in_file, a);
+        viewed.emplace_back(how, bitsOf(a));
     }
     std::filesystem::remove(name);
     std::string without_cr;
@@ -181,7 +200,8 @@ TEST(ParallelMenuReadingFile, FileOfManyChunksReadsAsSerially)
     extractInteger(plain_in, count);
     plain.setSize(n, n + 1);
     plain.readArray(plain_in);
-    EXPECT_EQ(bitsOf(viewed), bitsOf(plain));
+    for (const auto& [how, bits] : viewed)
+        EXPECT_EQ(bits, bitsOf(plain)) << how;
 }
 
 // The strict reader: the same verdict, refusal and numbers however the text
@@ -426,19 +446,17 @@ TEST(ParallelStrictReadingFile, RefusalAfterManyChunksIsPlacedAtItsToken)
     const std::filesystem::path name =
         std::filesystem::temp_directory_path() / ("strict_reading_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(name, std::ios::binary) << text;
-    Matrix a;
-    StrictReadError error;
-    bool ok = true;
-    {
-        platform::TextInFile in_file(name.string());
-        ok = readSystemStrictly(in_file.buffer(), a, 4, error);
+    for (const auto& [how, choice] : fileReadings()) {
+        Matrix a;
+        StrictReadError error;
+        platform::TextInFile in_file(name.string(), platform::TextInBuf::kReadSize, choice);
+        EXPECT_FALSE(readSystemStrictly(in_file.buffer(), a, 4, error)) << how;
+        EXPECT_EQ(error.where.line, bad_row + 1) << how;
+        EXPECT_EQ(error.where.column, column) << how;
+        EXPECT_EQ(error.problem, StrictReadProblem::DecimalComma) << how;
+        EXPECT_EQ(error.text, "2,5") << how;
     }
     std::filesystem::remove(name);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(error.where.line, bad_row + 1);
-    EXPECT_EQ(error.where.column, column);
-    EXPECT_EQ(error.problem, StrictReadProblem::DecimalComma);
-    EXPECT_EQ(error.text, "2,5");
 }
 
 }  // namespace

@@ -41,6 +41,36 @@ private:
 
 std::string readAll(TextInFile& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
 
+// The ways a file is read: in turn, and read ahead in blocks so small that
+// every case crosses several, with room in front of each for none, a few or
+// many kept bytes, on one worker or several at once.
+struct ReadMode {
+    const char* name;
+    platform::ReadAheadChoice choice;
+};
+
+platform::ReadAheadChoice readAhead(std::size_t block, std::size_t gap, int slots, int workers)
+{
+    platform::ReadAheadChoice choice;
+    choice.leastFileBytes = 0;
+    choice.blocks.blockBytes = block;
+    choice.blocks.gapBytes = gap;
+    choice.blocks.slots = slots;
+    choice.blocks.workers = workers;
+    return choice;
+}
+
+const ReadMode kReadModes[] = {
+    {"InTurn", [] {
+         platform::ReadAheadChoice choice;
+         choice.blocks.workers = 0;
+         return choice;
+     }()},
+    {"AheadOneByteBlocks", readAhead(1, 0, 2, 1)},
+    {"AheadThreeByteBlocksThreeWorkers", readAhead(3, 2, 4, 3)},
+    {"AheadOddBlocksRoomyGap", readAhead(4093, 64, 3, 2)},
+};
+
 // ---- Reading --------------------------------------------------------------
 
 struct InCase {
@@ -55,9 +85,12 @@ class TextInFileTest : public TextFileTest, public ::testing::WithParamInterface
 
 TEST_P(TextInFileTest, DropsCarriageReturnsAndEndsAtCtrlZ)
 {
-    TextInFile in(write("data.txt", GetParam().bytes));
-    ASSERT_FALSE(in.fail());
-    EXPECT_EQ(readAll(in), GetParam().data);
+    const std::string name = write("data.txt", GetParam().bytes);
+    for (const ReadMode& mode : kReadModes) {
+        TextInFile in(name, TextInBuf::kReadSize, mode.choice);
+        ASSERT_FALSE(in.fail()) << mode.name;
+        EXPECT_EQ(readAll(in), GetParam().data) << mode.name;
+    }
 }
 
 const InCase kInCases[] = {
@@ -72,6 +105,11 @@ const InCase kInCases[] = {
      "\x1a"
      "1 2",
      ""},
+    {"CrLfCutByEveryBlock", "12\r\n\r\n345\r\r\r\r\r\r\r6\r\n", "12\n\n3456\n"},
+    {"CtrlZAfterManyBlocks",
+     "0123456789abcdefghij\r\n\x1a"
+     "after\x1a",
+     "0123456789abcdefghij\n"},
     {"Empty", "", ""},
 };
 
@@ -108,25 +146,52 @@ TEST_F(TextFileTest, LargeFileAcrossReads)
     data += "tail\n";
     const std::string name = write("big.txt", bytes);
 
-    TextInFile in(name);
-    EXPECT_EQ(readAll(in), data);
+    const ReadMode modes[] = {
+        kReadModes[0],
+        {"AheadInLargeBlocks", readAhead(TextInBuf::kReadSize / 3, 16, 3, 2)},
+    };
+    for (const ReadMode& mode : modes) {
+        TextInFile in(name, TextInBuf::kReadSize, mode.choice);
+        EXPECT_EQ(in.buffer().readsAhead(), mode.choice.blocks.workers > 0) << mode.name;
+        EXPECT_EQ(readAll(in), data) << mode.name;
 
-    // The direct view: keep a few bytes unconsumed at every refill; they come
-    // back first, followed by the next data.
-    TextInFile direct(name);
-    TextInBuf& buf = direct.buffer();
-    std::string seen;
-    const std::size_t keep = 7;
-    while (buf.readMore()) {
-        const std::string_view text = buf.available();
-        ASSERT_EQ(data.compare(seen.size(), text.size(), text), 0);
-        if (text.size() <= keep)
-            continue;
-        seen.append(text.substr(0, text.size() - keep));
-        buf.consume(text.size() - keep);
+        // The direct view: keep a few bytes unconsumed at every refill (fewer
+        // than fit in front of a block read ahead, and more); they come back
+        // first, followed by the next data. Never fewer bytes are left than
+        // mostBytesLeft says at most.
+        for (const std::size_t keep : {std::size_t(7), std::size_t(40000)}) {
+            TextInFile direct(name, TextInBuf::kReadSize, mode.choice);
+            TextInBuf& buf = direct.buffer();
+            std::string seen;
+            while (buf.readMore()) {
+                const std::string_view text = buf.available();
+                ASSERT_EQ(data.compare(seen.size(), text.size(), text), 0) << mode.name << " keep " << keep;
+                ASSERT_GE(buf.mostBytesLeft(), data.size() - seen.size()) << mode.name << " keep " << keep;
+                if (text.size() <= keep)
+                    continue;
+                seen.append(text.substr(0, text.size() - keep));
+                buf.consume(text.size() - keep);
+            }
+            seen.append(buf.available());
+            EXPECT_EQ(seen, data) << mode.name << " keep " << keep;
+        }
     }
-    seen.append(buf.available());
-    EXPECT_EQ(seen, data);
+}
+
+// Only a file opened by name is read ahead: a descriptor given is read in
+// turn, from where it stands, and left there for its owner.
+TEST_F(TextFileTest, DescriptorIsReadInTurn)
+{
+    const std::string name = write("data.txt", "skip 1 2 3");
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+    {
+        TextInFile in(platform::Descriptor{fd});
+        EXPECT_FALSE(in.buffer().readsAhead());
+        EXPECT_EQ(readAll(in), "1 2 3");
+    }
+    EXPECT_EQ(::close(fd), 0);
 }
 
 TEST_F(TextFileTest, NamesThatCannotBeOpened)

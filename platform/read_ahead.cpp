@@ -1,0 +1,120 @@
+#include "platform/read_ahead.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <limits>
+
+#include "platform/read_at.h"
+#include "platform/text_mode.h"
+
+namespace platform {
+
+ReadAhead::ReadAhead(int fd, long long start, const Options& options)
+    : fd_(fd), start_(start), options_(options), slots_(static_cast<std::size_t>(std::max(2, options.slots))),
+      lastIndex_(std::numeric_limits<long long>::max())
+{
+    assert(options_.blockBytes > 0);
+    for (Slot& slot : slots_)
+        slot.memory = std::make_unique_for_overwrite<char[]>(options_.gapBytes + options_.blockBytes);
+    // The reader holds one block while it takes the next: the others are the workers'.
+    const int workers = std::clamp(options_.workers, 1, static_cast<int>(slots_.size()) - 1);
+    try {
+        for (int i = 0; i < workers; i++)
+            workers_.emplace_back([this] { work(); });
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+ReadAhead::~ReadAhead() { stop(); }
+
+void ReadAhead::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+void ReadAhead::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Block k may be claimed once block k - slots is given back.
+        changed_.wait(lock, [this] {
+            return stopping_ || nextToClaim_ > lastIndex_
+                || slots_[static_cast<std::size_t>(nextToClaim_ % static_cast<long long>(slots_.size()))].state
+                == State::Free;
+        });
+        if (stopping_ || nextToClaim_ > lastIndex_)
+            return;
+        const long long index = nextToClaim_++;
+        Slot& slot = slots_[static_cast<std::size_t>(index % static_cast<long long>(slots_.size()))];
+        slot.state = State::Reading;
+        slot.index = index;
+        lock.unlock();
+        Block block;
+        block.data = slot.memory.get() + options_.gapBytes;
+        readBlock(index, block);
+        lock.lock();
+        slot.block = block;
+        slot.state = State::Ready;
+        if (block.last)
+            lastIndex_ = std::min(lastIndex_, index);
+        changed_.notify_all();
+    }
+}
+
+void ReadAhead::readBlock(long long index, Block& block) const
+{
+    const long long offset = start_ + index * static_cast<long long>(options_.blockBytes);
+    std::size_t got = 0;
+    while (got < options_.blockBytes) {
+        const long long n = readAt(fd_, block.data + got, options_.blockBytes - got, offset + static_cast<long long>(got));
+        if (n <= 0) {
+            if (n < 0)
+                block.error = errno;
+            block.last = true;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    block.rawBytes = static_cast<long long>(got);
+    bool ctrl_z = false;
+    block.size = keepTextModeBytes(block.data, got, ctrl_z);
+    if (ctrl_z) {
+        block.last = true;
+        block.error = 0;
+    }
+}
+
+ReadAhead::Block& ReadAhead::next()
+{
+    std::unique_lock lock(mutex_);
+    assert(nextToTake_ <= lastIndex_);
+    Slot& slot = slots_[static_cast<std::size_t>(nextToTake_ % static_cast<long long>(slots_.size()))];
+    const long long index = nextToTake_;
+    changed_.wait(lock, [&] { return slot.state == State::Ready && slot.index == index; });
+    slot.state = State::Taken;
+    nextToTake_++;
+    return slot.block;
+}
+
+void ReadAhead::release(Block& block)
+{
+    {
+        std::lock_guard lock(mutex_);
+        for (Slot& slot : slots_)
+            if (&slot.block == &block)
+                slot.state = State::Free;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace platform

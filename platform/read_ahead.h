@@ -1,0 +1,93 @@
+// A regular file read ahead of its use: its blocks are read on threads of
+// their own, several at once, and handed over in file order, each already in
+// text mode (cut at a Ctrl-Z, CRs dropped), so that reading the next block
+// overlaps parsing this one.
+//
+//   blocks in file order:  0 1 2 3 4 5 ...
+//   slots (the ring):      block k lives in slot k % slots
+//   a worker claims the next block once its slot is free, reads it with
+//   readAt at start + k * blockBytes, and marks it ready; the reader takes
+//   the blocks in order with next() and gives each back with release().
+//
+// The first block that ends short (the end of the file), holds a Ctrl-Z or
+// meets a read error is the last: no worker claims one after it. A file that
+// grows meanwhile reads as if its reading had stopped there.
+#ifndef GAUSSCO1_PLATFORM_READ_AHEAD_H
+#define GAUSSCO1_PLATFORM_READ_AHEAD_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class ReadAhead {
+public:
+    struct Options {
+        std::size_t blockBytes = std::size_t(8) << 20;
+        std::size_t gapBytes = std::size_t(64) << 10;  // free room in front of each block's text
+        // One thread reads faster than the parse on all the others: more
+        // would only take their cores. Three slots: the block in view, the
+        // next one ready, and the one being read.
+        int slots = 3;
+        int workers = 1;
+    };
+
+    struct Block {
+        char* data = nullptr;    // the text; the gapBytes before it are the reader's to write
+        std::size_t size = 0;    // bytes of text
+        long long rawBytes = 0;  // bytes of the file it came from
+        bool last = false;       // the data ends with it
+        int error = 0;           // the errno of the read that ended it, or 0
+    };
+
+    // Starts the workers at `start` of fd, which must stay open until the
+    // object is gone. Throws std::bad_alloc or std::system_error when the
+    // memory or the threads cannot be had.
+    ReadAhead(int fd, long long start, const Options& options);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    std::size_t gapBytes() const { return options_.gapBytes; }
+    int workers() const { return static_cast<int>(workers_.size()); }
+
+    // The next block, waiting until it is read; the reader's until released.
+    // Not to be called after the last block.
+    Block& next();
+    void release(Block& block);
+
+private:
+    enum class State { Free, Reading, Ready, Taken };
+    struct Slot {
+        std::unique_ptr<char[]> memory;
+        Block block;
+        State state = State::Free;
+        long long index = -1;
+    };
+
+    void work();
+    void readBlock(long long index, Block& block) const;
+    void stop();
+
+    const int fd_;
+    const long long start_;
+    const Options options_;
+    std::vector<Slot> slots_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    long long nextToClaim_ = 0;
+    long long nextToTake_ = 0;
+    long long lastIndex_;  // of the last block, once a worker has found it
+    bool stopping_ = false;
+
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace platform
+
+#endif
