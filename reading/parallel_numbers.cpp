@@ -80,7 +80,10 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
     const int threads = std::max(1, threads_ - cursor_.threadsReading());
     std::size_t count = 0;
     while (count < limit) {
-        cursor_.fill(chunkBytes_);
+        // Half a chunk in view is parsed as it is: a file's next block joined
+        // to most of this one would be copied.
+        if (cursor_.view().size() <= chunkBytes_ / 2)
+            cursor_.fill(chunkBytes_);
         const std::string_view text = cursor_.view();
         const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token
