@@ -1,6 +1,7 @@
 #include "accuracy/lu_factors.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "accuracy/lapack_team.h"
@@ -52,8 +53,16 @@ double LuFactors::reciprocalCondition()
     return rcond;
 }
 
+void LuFactors::release()
+{
+    reciprocalCondition();
+    std::vector<double>().swap(lu);
+    std::vector<lapack_int>().swap(pivots);
+}
+
 void LuFactors::solveInPlace(std::vector<double>& v) const
 {
+    assert(holdsFactors());
     const SerialLapack serial;
     LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, pivots.data(), v.data(), n);
 }

@@ -25,8 +25,15 @@ public:
     // Estimated on the first call, then remembered.
     double reciprocalCondition();
 
-    // Overwrites v with A^-1 * v. Only when zeroPivot() is 0.
+    // Overwrites v with A^-1 * v. Only when zeroPivot() is 0 and the
+    // factors are held.
     void solveInPlace(std::vector<double>& v) const;
+
+    // Frees the factors, which nothing will solve with any more, so that
+    // their memory serves another copy of A (QR's). The condition estimate
+    // is made first and kept: the figures stay the same.
+    void release();
+    bool holdsFactors() const { return !lu.empty(); }
 
 private:
     int n;

@@ -146,7 +146,7 @@ bool converged(const Iterate& measured)
 
 }  // namespace
 
-Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, const std::vector<double>& program_x)
+Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const std::vector<double>& program_x)
 {
     Refinement result;
     result.x = program_x;
@@ -166,7 +166,8 @@ Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, c
         return result;
 
     // LU's factors are too poor; QR's are backward stable, and their measure
-    // decides from here on.
+    // decides from here on. LU's go first: A and one copy are held at a time.
+    factors.release();
     const QrFactors qr(system);
     if (qr.singular())
         return result;

@@ -77,7 +77,7 @@ constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 //
 // With an exactly zero pivot there is nothing to solve with, and program_x
 // comes back as it is.
-Refinement refineSolution(const DenseSystem& system, const LuFactors& factors, const std::vector<double>& program_x);
+Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const std::vector<double>& program_x);
 
 // The bound on ||x - x_exact||_inf / ||x||_inf that converged refinement
 // proves, as LAPACK's extra-precise refinement (dgerfsx) gives it: the last

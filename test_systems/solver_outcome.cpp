@@ -96,12 +96,6 @@ SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed)
     const std::vector<double> program_x = programSolution(system);
     outcome.solver = quality(system, factors, program_x, reference);
 
-    const Refinement refinement = refineSolution(system, factors, program_x);
-    outcome.refined = quality(system, factors, refinement.x, reference);
-    outcome.refined_bound = refinedErrorBound(refinement, outcome.estimated_condition, n);
-    outcome.refinement_steps = static_cast<int>(refinement.corrections.size());
-    outcome.qr_refinement_steps = static_cast<int>(refinement.qr_corrections.size());
-
     if (factors.zeroPivot() == 0) {
         std::vector<double> lapack_x = system.b;
         factors.solveInPlace(lapack_x);
@@ -109,5 +103,12 @@ SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed)
     } else {
         outcome.lapack.scaled_residual = outcome.lapack.forward_error = std::numeric_limits<double>::quiet_NaN();
     }
+
+    // Last: refinement may free the factors for QR's copy.
+    const Refinement refinement = refineSolution(system, factors, program_x);
+    outcome.refined = quality(system, factors, refinement.x, reference);
+    outcome.refined_bound = refinedErrorBound(refinement, outcome.estimated_condition, n);
+    outcome.refinement_steps = static_cast<int>(refinement.corrections.size());
+    outcome.qr_refinement_steps = static_cast<int>(refinement.qr_corrections.size());
     return outcome;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -83,7 +85,7 @@ TEST_P(IntegerRefinement, ReachesTheExactAnswer)
         for (int j = 0; j < c.n; j++)
             b[i] += c.a[static_cast<std::size_t>(i) * c.n + j] * c.x[j];
     const DenseSystem system(c.n, c.a, b);
-    const LuFactors factors(system);
+    LuFactors factors(system);
 
     TMatrix<double> a(c.n, c.n), bs(c.n, 1);
     for (int i = 0; i < c.n; i++) {
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, IntegerRefinement, testing::ValuesIn(kIntegerC
 TEST(SingularRefinement, KeepsTheProgramsSolution)
 {
     const DenseSystem system(2, {1, 2, 2, 4}, {1, 2});
-    const LuFactors factors(system);
+    LuFactors factors(system);
     ASSERT_EQ(factors.zeroPivot(), 2);
     const Refinement refined = refineSolution(system, factors, {0.25, 0.5});
     EXPECT_EQ(refined.x, (std::vector<double>{0.25, 0.5}));
@@ -130,9 +132,16 @@ TEST(QrFallback, OnlyWhereLuRefinementFails)
     };
     for (const auto& c : cases) {
         const DenseSystem system = makeSystem(c.kind, c.n, 3);
-        const LuFactors factors(system);
+        LuFactors factors(system);
         const Refinement refined = refineSolution(system, factors, std::vector<double>(system.b.size(), 0.0));
         EXPECT_EQ(!refined.qr_corrections.empty(), c.falls_back) << static_cast<int>(c.kind) << " " << c.n;
+        // LU's factors are freed before QR's copy is made, and the condition
+        // estimate is kept to the bit.
+        EXPECT_EQ(factors.holdsFactors(), !c.falls_back) << static_cast<int>(c.kind) << " " << c.n;
+        LuFactors fresh(system);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(factors.reciprocalCondition()),
+                  std::bit_cast<std::uint64_t>(fresh.reciprocalCondition()))
+            << static_cast<int>(c.kind) << " " << c.n;
     }
 }
 
@@ -209,11 +218,11 @@ TEST(HopelessRefinement, NeverWorseThanTheStartByItsMeasure)
         {"Hilbert 14", makeSystem(SystemKind::hilbert, 14, 1)},
     };
     for (const auto& c : cases) {
-        const LuFactors lu(c.system);
+        LuFactors lu(c.system);
         const std::vector<double> start = programSolution(c.system);
         const Refinement refined = refineSolution(c.system, lu, start);
         EXPECT_FALSE(refined.converged) << c.name;
-        if (refined.qr_corrections.empty()) {
+        if (lu.holdsFactors()) {  // no QR was needed
             EXPECT_LE(relativeCorrection(c.system, lu, refined.x), relativeCorrection(c.system, lu, start)) << c.name;
         } else {
             const QrFactors qr(c.system);
@@ -310,7 +319,7 @@ TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
     for (int n = 14; n <= 22; n++) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const DenseSystem system = vandermonde(n, 1.0, 2.0);
-        const LuFactors factors(system);
+        LuFactors factors(system);
         const Refinement refined = refineSolution(system, factors, programSolution(system));
         const bool on_qr = !refined.qr_corrections.empty();
         const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
