@@ -138,8 +138,8 @@ void benchmarkReadArray(benchmark::State& state, const char* name, const SystemT
 enum class TextSource { InPlace, DataFile };
 
 // The reader's figures: ns per number, and the text's bytes per second.
-void reportReaderFigures(benchmark::State& state, const char* name, const LoopClock& clock,
-                         const SystemText& system, std::size_t text_bytes)
+void reportReaderFigures(benchmark::State& state, const char* name, const LoopClock& clock, const SystemText& system,
+                         std::size_t text_bytes)
 {
     reportFigures(state, name, clock, system.values.size());
     state.SetBytesProcessed(state.iterations() * static_cast<benchmark::IterationCount>(text_bytes));

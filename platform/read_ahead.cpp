@@ -76,7 +76,8 @@ void ReadAhead::readBlock(long long index, Block& block) const
     const long long offset = start_ + index * static_cast<long long>(options_.blockBytes);
     std::size_t got = 0;
     while (got < options_.blockBytes) {
-        const long long n = readAt(fd_, block.data + got, options_.blockBytes - got, offset + static_cast<long long>(got));
+        const long long n =
+            readAt(fd_, block.data + got, options_.blockBytes - got, offset + static_cast<long long>(got));
         if (n <= 0) {
             if (n < 0)
                 block.error = errno;

@@ -1,7 +1,7 @@
 // readAt on Windows: ReadFile at the offset an OVERLAPPED gives, which a
 // handle opened for synchronous use reads in place of its own position.
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 
 #include <io.h>
 

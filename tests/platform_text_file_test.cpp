@@ -60,12 +60,15 @@ platform::ReadAheadChoice readAhead(std::size_t block, std::size_t gap, int slot
     return choice;
 }
 
+platform::ReadAheadChoice readInTurn()
+{
+    platform::ReadAheadChoice choice;
+    choice.blocks.workers = 0;
+    return choice;
+}
+
 const ReadMode kReadModes[] = {
-    {"InTurn", [] {
-         platform::ReadAheadChoice choice;
-         choice.blocks.workers = 0;
-         return choice;
-     }()},
+    {"InTurn", readInTurn()},
     {"AheadOneByteBlocks", readAhead(1, 0, 2, 1)},
     {"AheadThreeByteBlocksThreeWorkers", readAhead(3, 2, 4, 3)},
     {"AheadOddBlocksRoomyGap", readAhead(4093, 64, 3, 2)},
