@@ -35,7 +35,12 @@ ProgressLine::ProgressLine(std::string label, std::function<double()> done)
     if (!::isatty(2) || !takesCursorSequences(std::getenv("TERM")))
         return;
     label_ = inScreenCharset(label_);
-    ticker_ = std::thread([this] { run(); });
+    // Without the memory for a thread of its own there is no line: the work
+    // goes on without it.
+    try {
+        ticker_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 ProgressLine::~ProgressLine()

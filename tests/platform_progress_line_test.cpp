@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/progress_line.h"
 
@@ -82,6 +86,49 @@ TEST(ProgressLine, NothingWhenStandardErrorIsNoTerminal)
         std::this_thread::sleep_for(std::chrono::milliseconds(1400));
     }
     EXPECT_EQ(pipe.written(), "");
+}
+
+// Where no thread can be had (the address space is used up to its limit),
+// the work goes on without the line instead of ending the program.
+TEST(ProgressLine, NoThreadForItShowsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StderrTo terminal(true);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        // A megabyte more than in use: no room for a thread's stack.
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
+        const rlimit tight{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &tight) != 0)
+            _exit(3);
+        // Stacks of threads that have ended are kept for new ones: threads
+        // that never end take them, until none is left.
+        std::vector<std::thread> holders;
+        try {
+            while (holders.size() < 1000)
+                holders.emplace_back([] { pause(); });
+            _exit(4);  // the limit left room for threads after all
+        } catch (const std::system_error&) {
+        }
+        {
+            platform::ProgressLine progress("Решение СЛАУ", [] { return 0.5; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+        }
+        _exit(terminal.written().empty() ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
