@@ -7,23 +7,14 @@
 #ifndef GAUSSCO1_ACCURACY_OPENBLAS_BUFFERS_H
 #define GAUSSCO1_ACCURACY_OPENBLAS_BUFFERS_H
 
-#include <sys/mman.h>
-
 #include <cstddef>
+
+#include "platform/address_space.h"
 
 inline constexpr std::size_t kMiB = std::size_t(1) << 20;
 // One buffer and its guard pages.
 inline constexpr std::size_t kOpenBlasBufferBytes = (128 + 1) * kMiB;
 
-// Whether `bytes` more of address space can be mapped now (and are given
-// back at once).
-inline bool addressSpaceFor(std::size_t bytes)
-{
-    void* probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED)
-        return false;
-    munmap(probe, bytes);
-    return true;
-}
+using platform::addressSpaceFor;
 
 #endif

@@ -1,7 +1,6 @@
 #include "app/accuracy_module.h"
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "accuracy/openblas_buffers.h"
+#include "platform/address_space.h"
 
 namespace {
 
@@ -20,20 +20,15 @@ const char kModuleName[] = "libgaussco1_accuracy.so";
 // count either): it maps one buffer as it loads and one more at its first
 // call (openblas_buffers.h). The address space for the two and 256 MiB for
 // the libraries' own mappings (the load takes about 430 MiB in all) is tried
-// before it is loaded, with the run's threads, which the program starts after
-// it: where the limit leaves less, the accuracy work is refused at once,
-// before OpenMP would stop the program for want of a thread.
+// before it is loaded, with the run's threads (once more where a limit on
+// the address space has had them started already): where the limit leaves
+// less, the accuracy work is refused at once, before OpenMP would stop the
+// program for want of a thread.
 const std::size_t kOpenBlasNeeds = 2 * kOpenBlasBufferBytes + 256 * kMiB;
 
 // A thread's stack, and the malloc arena that glibc may give it (64 MiB of
 // address space on 64-bit systems).
-std::size_t threadNeeds()
-{
-    rlimit stack{};
-    const std::size_t stack_bytes =
-        getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8 * kMiB;
-    return stack_bytes + 64 * kMiB;
-}
+std::size_t threadNeeds() { return platform::threadStackBytes() + 64 * kMiB; }
 
 // OMP_NUM_THREADS=1 while OpenBLAS loads, and as it was afterwards: its
 // OpenMP build counts its buffers by it, read once, then (libgomp has read

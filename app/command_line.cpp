@@ -16,6 +16,7 @@
 #include "app/result_file.h"
 #include "app/solution_text.h"
 #include "app/strict_read_message.h"
+#include "app/thread_start.h"
 #include "matrix/matrix6.h"
 #include "platform/cp866.h"
 #include "platform/text_file.h"
@@ -83,7 +84,7 @@ class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
         : options_(options), output_(output),
-          threads_(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads)))
+          threads_(startThreads(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads))))
     {
     }
 

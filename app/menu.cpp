@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "app/result_file.h"
+#include "app/thread_start.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
 #include "platform/progress_line.h"
@@ -94,6 +95,7 @@ void solveSystem(TMatrix<double>& a_b)
 
 int runMenu()
 {
+    startThreads(omp_get_max_threads());
     platform::Console console;
     TMatrix<double> a_b;
     std::cout.setf(std::ios::showpoint);

@@ -34,12 +34,14 @@ public:
     // little memory next to the matrix itself.
     static constexpr std::size_t batchBytes = std::size_t(4) << 20;
 
-    ElementLines(int rows, int cols, const ElementTextFormat& format) : cols_(cols), format_(format)
+    // `batch_bytes` 0 makes batches of one row: the least memory there is.
+    ElementLines(int rows, int cols, const ElementTextFormat& format, std::size_t batch_bytes = batchBytes)
+        : cols_(cols), format_(format)
     {
         const std::size_t line_capacity =
             numberFieldCapacity(format.width, format.precision) * static_cast<std::size_t>(cols) + 1;
         const std::size_t batch =
-            std::clamp<std::size_t>(batchBytes / line_capacity, 1, static_cast<std::size_t>(std::max(rows, 1)));
+            std::clamp<std::size_t>(batch_bytes / line_capacity, 1, static_cast<std::size_t>(std::max(rows, 1)));
         // Room for whole lines in advance: formatting allocates nothing (and
         // so throws nothing on the threads).
         for (std::vector<std::string>& lines : batches_) {

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <istream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -796,7 +797,15 @@ int TMatrix<T>::writeArray(std::ostream& out)
         return 0;
     const ElementTextFormat format{14, out.fill(), static_cast<int>(out.precision()),
                                    (out.flags() & std::ios::showpoint) != 0};
-    ElementLines lines(sizeRow, sizeCol, format);
+    // The text is made in batches of rows; where the memory for them runs
+    // out, a row at a time, as the numbers themselves need none.
+    std::optional<ElementLines> batches;
+    try {
+        batches.emplace(sizeRow, sizeCol, format);
+    } catch (const std::bad_alloc&) {
+        batches.emplace(sizeRow, sizeCol, format, 0);
+    }
+    ElementLines& lines = *batches;
     lines.writeAll(array, sizeRow, [&out](const std::string& line) {
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.flush();

@@ -90,16 +90,21 @@ bool TextInBuf::take(int fd, bool owned)
     return true;
 }
 
-// Puts the bytes in view, followed by `more`, at the start of buffer_.
+// Puts the bytes in view, followed by `more`, at the start of buffer_. The
+// memory comes first: where it runs out, the view is as it was.
 void TextInBuf::keepInBuffer(const char* more, std::size_t size)
 {
     const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
     if (held_) {
         buffer_.resize(kept + size);
-        std::memcpy(buffer_.data(), gptr(), kept);
+        if (kept > 0)
+            std::memcpy(buffer_.data(), gptr(), kept);
     } else {
-        if (kept > 0 && gptr() != buffer_.data())
-            std::memmove(buffer_.data(), gptr(), kept);
+        const std::size_t offset = kept > 0 ? static_cast<std::size_t>(gptr() - buffer_.data()) : 0;
+        if (buffer_.size() < kept + size)
+            buffer_.resize(kept + size);
+        if (kept > 0 && offset > 0)
+            std::memmove(buffer_.data(), buffer_.data() + offset, kept);
         buffer_.resize(kept + size);
     }
     if (size > 0)
@@ -156,12 +161,14 @@ bool TextInBuf::readMore()
         return false;
     if (ahead_)
         return readAheadMore();
-    std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
-    if (kept > 0 && gptr() != buffer_.data())
-        std::memmove(buffer_.data(), gptr(), kept);
+    // The memory comes first: where it runs out, the view is as it was.
+    const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
+    const std::size_t offset = kept > 0 ? static_cast<std::size_t>(gptr() - buffer_.data()) : 0;
     if (buffer_.size() - kept < readSize_)
         buffer_.resize(kept + readSize_);
     char* const base = buffer_.data();
+    if (kept > 0 && offset > 0)
+        std::memmove(base, base + offset, kept);
     setg(base, base, base + kept);
     for (;;) {
         // At most 1 GiB a call, which any system's read takes.

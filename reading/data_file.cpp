@@ -17,6 +17,9 @@ void readElements(std::istream& in_file, TMatrix<double>& a_b, std::size_t piece
     }
     DataCursor cursor(*buf);
     ParallelNumberReader reader(cursor, TokenEnd::Grammar, omp_get_max_threads(), piece_bytes, chunk_bytes);
+    // readArray needs no memory to read: without it for the pieces, neither
+    // does this.
+    reader.goOnSeriallyWithoutMemory();
     // The serial reader fails the stream where readArray would.
     fillElements(a_b, reader, [&in_file, buf](double& element, std::size_t) {
         return extractNumberFromView(in_file, *buf, element);

@@ -76,14 +76,24 @@ ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_en
 
 std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
 {
+    if (serialOnly_)
+        return 0;
     // The cores the buffer's own readers do not take.
     const int threads = std::max(1, threads_ - cursor_.threadsReading());
     std::size_t count = 0;
     while (count < limit) {
         // Half a chunk in view is parsed as it is: a file's next block joined
         // to most of this one would be copied.
-        if (cursor_.view().size() <= chunkBytes_ / 2)
-            cursor_.fill(chunkBytes_);
+        if (cursor_.view().size() <= chunkBytes_ / 2) {
+            try {
+                cursor_.fill(chunkBytes_);
+            } catch (const std::bad_alloc&) {
+                if (!serialWithoutMemory_)
+                    throw;
+                serialOnly_ = true;  // the view is as it was: the serial steps take it
+                return count;
+            }
+        }
         const std::string_view text = cursor_.view();
         const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token
@@ -110,8 +120,14 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
                 out_of_memory = true;
             }
         }
-        if (out_of_memory)
-            throw std::bad_alloc();
+        if (out_of_memory) {
+            if (!serialWithoutMemory_)
+                throw std::bad_alloc();
+            // Nothing of this chunk is taken yet: the serial steps go on from here.
+            serialOnly_ = true;
+            std::vector<NumberPiece>().swap(pieces_);
+            return count;
+        }
 
         // The pieces up to the first that stopped or that reaches the limit.
         std::vector<std::size_t> start(pieces + 1, count);

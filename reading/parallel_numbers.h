@@ -54,6 +54,12 @@ public:
     // read, or the start of that token. Returns how many it read.
     std::size_t read(std::size_t limit, const Store& store);
 
+    // Where the memory for a chunk or its numbers runs out, read throws
+    // std::bad_alloc; after this call it returns instead, leaving that chunk
+    // and the rest of the text to the caller's serial steps (every later
+    // read returns 0 at once), which need no memory of their own.
+    void goOnSeriallyWithoutMemory() { serialWithoutMemory_ = true; }
+
 private:
     DataCursor& cursor_;
     TokenEnd tokenEnd_;
@@ -63,6 +69,8 @@ private:
     // The pieces of a chunk, kept from chunk to chunk: fresh memory for the
     // values of each would be paged in anew every time.
     std::vector<NumberPiece> pieces_;
+    bool serialWithoutMemory_ = false;
+    bool serialOnly_ = false;
 };
 
 // Parses numbers from [first, last) until `limit` numbers are taken, a token

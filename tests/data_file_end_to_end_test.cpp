@@ -151,6 +151,74 @@ const MemoryCase kMemoryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Limits, DataFileMemoryRunsOut, testing::ValuesIn(kMemoryCases), CaseName());
 
+// Many threads asked for under a limit on the address space: the program
+// starts as many as leave room for the data, before reading it, so that
+// OpenMP never ends it for want of a thread ("libgomp: Thread creation
+// failed"). Each run gives the answer of an unlimited run, or the memory line
+// (the command line) or the menu's own memory message, and its menu goes on.
+std::string diagonalSystem(int n)
+{
+    std::string text = std::to_string(n) + "\n";
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j <= n; j++)
+            text += (i == j ? std::to_string(n) : std::to_string((i * 7 + j * 3) % 10)) + ' ';
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(ThreadsUnderALimit, AnswerOrMemoryLineNeverOpenMpsEnd)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    if (!runWrapper().empty())
+        GTEST_SKIP() << "the wrapper needs more address space than the limit allows";
+    const int n = 1500;  // 18 MB of matrix
+    TempDir dir;
+    dir.write("sys.txt", diagonalSystem(n));
+    const std::string memory_line = "sys.txt:1:5: не хватает памяти для системы из 1500 уравнений\n";
+    const auto run = [&](const char* kib, std::vector<std::string> args, const std::string& input) {
+        ProgramOptions options;
+        options.args = std::move(args);
+        options.errorFile = (dir.path() / "stderr.out").string();
+        options.closeStdin = input.empty();
+        options.timeoutSeconds = 60;
+        if (kib != nullptr)
+            options.shellPrefix = std::string("ulimit -v ") + kib + ";";
+        return runProgram(GAUSSCO1_PROGRAM, dir.path(), input, options);
+    };
+    const std::vector<std::string> args = {"-j", "15", "sys.txt"};
+    const std::string keys = "1sys.txt\nk2k\x1b";
+    const ProgramRun unlimited = run(nullptr, args, "");
+    const ProgramRun unlimited_menu = run(nullptr, {}, keys);
+    ASSERT_EQ(unlimited.exitStatus, 0);
+    int answered = 0;
+    int refused = 0;
+    for (const char* kib : {"40000", "60000", "80000", "120000", "200000", "400000", "1000000"}) {
+        const ProgramRun limited = run(kib, args, "");
+        ASSERT_FALSE(limited.timedOut) << kib;
+        if (limited.exitStatus == 1) {
+            EXPECT_EQ(limited.screen, "") << kib;
+            EXPECT_EQ(dir.read("stderr.out"), memory_line) << kib;
+            refused++;
+        } else {
+            EXPECT_EQ(limited.exitStatus, 0) << kib << dir.read("stderr.out");
+            EXPECT_EQ(limited.screen, unlimited.screen) << kib;
+            answered++;
+        }
+        const ProgramRun menu = run(kib, {}, keys);
+        ASSERT_FALSE(menu.timedOut) << kib;
+        EXPECT_EQ(menu.exitStatus, 0) << kib << dir.read("stderr.out");
+        EXPECT_EQ(dir.read("stderr.out"), "") << kib;
+        if (menu.screen != unlimited_menu.screen) {
+            EXPECT_NE(menu.screen.find("Не хватает памяти"), std::string::npos) << kib;
+        }
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(refused, 0);
+}
+
 struct MenuCase {
     const char* name;
     std::string file;    // sys.txt
