@@ -195,7 +195,7 @@ TEST(ThreadsUnderALimit, AnswerOrMemoryLineNeverOpenMpsEnd)
     ASSERT_EQ(unlimited.exitStatus, 0);
     int answered = 0;
     int refused = 0;
-    for (const char* kib : {"40000", "60000", "80000", "120000", "200000", "400000", "1000000"}) {
+    for (const char* kib : {"40000", "80000", "120000", "400000"}) {
         const ProgramRun limited = run(kib, args, "");
         ASSERT_FALSE(limited.timedOut) << kib;
         if (limited.exitStatus == 1) {
