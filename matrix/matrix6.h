@@ -15,7 +15,6 @@
 #ifndef GAUSSCO1_MATRIX_MATRIX6_H
 #define GAUSSCO1_MATRIX_MATRIX6_H
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -24,7 +23,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <type_traits>
 
 #include "base/extended_precision.h"
 #include "matrix/element_lines.h"
@@ -162,28 +160,16 @@ bool TMatrix<T>::allocate(int row, int col, bool zero)
 {
     sizeRow = static_cast<std::int16_t>(row);
     sizeCol = static_cast<std::int16_t>(col);
-    // Numbers are zeroed once all rows are had, side by side: the first
-    // touch of a large matrix's memory is what costs, and all cores share it.
-    constexpr bool zero_later = std::is_arithmetic_v<TYPE>;
     array = new (std::nothrow) TYPE*[row]();
     if (array != nullptr) {
         int i = 0;
         for (; i < row; i++) {
-            array[i] = zero && !zero_later ? new (std::nothrow) TYPE[col]() : new (std::nothrow) TYPE[col];
+            array[i] = zero ? new (std::nothrow) TYPE[col]() : new (std::nothrow) TYPE[col];
             if (array[i] == nullptr)
                 break;
         }
-        if (i == row) {
-            if (zero && zero_later) {
-                [[maybe_unused]] const bool large = static_cast<long long>(row) * col >= (1 << 18);
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) if (large)
-#endif
-                for (int k = 0; k < row; k++)
-                    std::fill_n(array[k], col, TYPE());
-            }
+        if (i == row)
             return true;
-        }
         release();
     }
     array = nullptr;

@@ -134,9 +134,6 @@ const SetSizeCase kSetSizeCases[] = {
     {"SameShapeDiscardsValues", kTwoByTwo, 2, 2, {}, zeros(2, 2)},
     {"NewShapeIsZeroFilled", kTwoByTwo, 3, 5, {}, zeros(3, 5)},
     {"EmptyGetsShape", {}, 1, 4, {}, zeros(1, 4)},
-    // Large enough to be zeroed on all threads, in rows that reuse the memory just freed.
-    {"LargeSameShapeDiscardsValues", filled(600, 600, 1.5), 600, 600, {}, zeros(600, 600)},
-    {"LargeNewShapeIsZeroFilled", filled(700, 500, -2.0), 500, 700, {}, zeros(500, 700)},
     {"RowsOnlyRefused", kTwoByTwo, 3, 0, {6}, kTwoByTwo},
     {"ColsOnlyRefused", kTwoByTwo, 0, 3, {6}, kTwoByTwo},
     {"NegativeRefused", kTwoByTwo, -2, -2, {6}, kTwoByTwo},
