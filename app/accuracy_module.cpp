@@ -26,10 +26,6 @@ const char kModuleName[] = "libgaussco1_accuracy.so";
 // program for want of a thread.
 const std::size_t kOpenBlasNeeds = 2 * kOpenBlasBufferBytes + 256 * kMiB;
 
-// A thread's stack, and the malloc arena that glibc may give it (64 MiB of
-// address space on 64-bit systems).
-std::size_t threadNeeds() { return platform::threadStackBytes() + 64 * kMiB; }
-
 // OMP_NUM_THREADS=1 while OpenBLAS loads, and as it was afterwards: its
 // OpenMP build counts its buffers by it, read once, then (libgomp has read
 // it long before, at the program's start, and does not again).
@@ -80,7 +76,8 @@ void* openModule(std::string& error)
 
 std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int threads, std::string& error, bool& out_of_memory)
 {
-    out_of_memory = !addressSpaceFor(kOpenBlasNeeds + static_cast<std::size_t>(std::max(threads, 1)) * threadNeeds());
+    out_of_memory = !addressSpaceFor(kOpenBlasNeeds
+                                     + static_cast<std::size_t>(std::max(threads, 1)) * platform::threadAddressSpace());
     if (out_of_memory)
         return nullptr;
     void* module = openModule(error);

@@ -12,8 +12,7 @@ int startThreads(int wanted)
     int threads = std::max(1, wanted);
     if (!platform::addressSpaceLimited())
         return threads;
-    // A thread's stack, and the malloc arena glibc may give it (64 MiB).
-    const std::size_t need = platform::threadStackBytes() + (std::size_t(64) << 20);
+    const std::size_t need = platform::threadAddressSpace();
     while (threads > 1 && !platform::addressSpaceFor(2 * static_cast<std::size_t>(threads - 1) * need))
         threads /= 2;
     omp_set_num_threads(std::min(threads, omp_get_max_threads()));

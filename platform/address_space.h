@@ -60,6 +60,10 @@ inline std::size_t threadStackBytes()
     return size;
 }
 
+// The address space a thread of OpenMP may take: its stack, and the malloc
+// arena that glibc may give it (64 MiB on 64-bit systems).
+inline std::size_t threadAddressSpace() { return threadStackBytes() + (std::size_t(64) << 20); }
+
 }  // namespace platform
 
 #endif

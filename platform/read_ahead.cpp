@@ -48,14 +48,12 @@ void ReadAhead::work()
     for (;;) {
         // Block k may be claimed once block k - slots is given back.
         changed_.wait(lock, [this] {
-            return stopping_ || nextToClaim_ > lastIndex_
-                || slots_[static_cast<std::size_t>(nextToClaim_ % static_cast<long long>(slots_.size()))].state
-                == State::Free;
+            return stopping_ || nextToClaim_ > lastIndex_ || slotOf(nextToClaim_).state == State::Free;
         });
         if (stopping_ || nextToClaim_ > lastIndex_)
             return;
         const long long index = nextToClaim_++;
-        Slot& slot = slots_[static_cast<std::size_t>(index % static_cast<long long>(slots_.size()))];
+        Slot& slot = slotOf(index);
         slot.state = State::Reading;
         slot.index = index;
         lock.unlock();
@@ -99,7 +97,7 @@ ReadAhead::Block& ReadAhead::next()
 {
     std::unique_lock lock(mutex_);
     assert(nextToTake_ <= lastIndex_);
-    Slot& slot = slots_[static_cast<std::size_t>(nextToTake_ % static_cast<long long>(slots_.size()))];
+    Slot& slot = slotOf(nextToTake_);
     const long long index = nextToTake_;
     changed_.wait(lock, [&] { return slot.state == State::Ready && slot.index == index; });
     slot.state = State::Taken;

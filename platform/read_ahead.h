@@ -69,6 +69,7 @@ private:
         long long index = -1;
     };
 
+    Slot& slotOf(long long index) { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
     void work();
     void readBlock(long long index, Block& block) const;
     void stop();

@@ -90,8 +90,9 @@ bool TextInBuf::take(int fd, bool owned)
     return true;
 }
 
-// Puts the bytes in view, followed by `more`, at the start of buffer_. The
-// memory comes first: where it runs out, the view is as it was.
+// Puts the bytes in view, followed by `more`, at the start of buffer_, and
+// gives back the block they were in. The memory comes first: where it runs
+// out, the view is as it was.
 void TextInBuf::keepInBuffer(const char* more, std::size_t size)
 {
     const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
@@ -99,6 +100,8 @@ void TextInBuf::keepInBuffer(const char* more, std::size_t size)
         buffer_.resize(kept + size);
         if (kept > 0)
             std::memcpy(buffer_.data(), gptr(), kept);
+        ahead_->release(*held_);
+        held_ = nullptr;
     } else {
         const std::size_t offset = kept > 0 ? static_cast<std::size_t>(gptr() - buffer_.data()) : 0;
         if (buffer_.size() < kept + size)
@@ -127,11 +130,8 @@ bool TextInBuf::readAheadMore()
                 return false;
             // The block in view holds the slot of a block to come: blocks of
             // nothing but CRs must not make the next one wait for it.
-            if (held_) {
+            if (held_)
                 keepInBuffer(nullptr, 0);
-                ahead_->release(*held_);
-                held_ = nullptr;
-            }
             continue;
         }
         const std::size_t kept = static_cast<std::size_t>(egptr() - gptr());
@@ -147,9 +147,6 @@ bool TextInBuf::readAheadMore()
         } else {
             keepInBuffer(block.data, block.size);
             ahead_->release(block);
-            if (held_)
-                ahead_->release(*held_);
-            held_ = nullptr;
         }
         return true;
     }

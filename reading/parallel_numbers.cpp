@@ -142,8 +142,7 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
         }
         NumberPiece& final_piece = parsed[used - 1];
         const std::size_t final_count = start[used] - start[used - 1];
-        if (final_count < final_piece.values.size())  // the limit falls inside it: where does it end?
-        {
+        if (final_count < final_piece.values.size()) {  // the limit falls inside it: where does it end?
             const NumberPiece limited = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count);
             final_piece.stop = limited.stop;
             final_piece.lineEnds = limited.lineEnds;
