@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ const char* const kFloor = "exact_update_in_cache";
 // The same on the x87's type and on the software type, side by side.
 const char* const kFloorX87 = "exact_update_in_cache/x87";
 const char* const kFloorSoftware = "exact_update_in_cache/software_type";
+// The floor with every thread at work at once, each on rows of its own (the
+// solver's four rows by one pivot row): the cores' clock and shared units as
+// the threaded solve has them, which one core alone does not show.
+const char* const kFloorAllThreads = "exact_update_in_cache/all_threads";
 
 // One pass of the inner loop per iteration, in ns per update; against the
 // raw rows unless it is them.
@@ -154,6 +159,37 @@ void benchmarkFloor(benchmark::State& state, const char* name)
     state.counters["ns_per_update"] = ns;
     recordReference(name, ns);
     setRatio(state, "times_x87", ns, referenceFigure(kFloorX87));
+}
+
+// Passes of each thread per iteration of the all-threads floor: enough to
+// make the start and the end of the parallel region a small part.
+constexpr int kPassesPerThread = 128;
+
+// The floor on every thread at once, in ns per update of one core; the
+// threaded solve's floor is this over the thread count.
+void benchmarkFloorAllThreads(benchmark::State& state, int threads)
+{
+    omp_set_num_threads(threads);
+    std::vector<std::unique_ptr<FourRowsInCache>> all(threads);
+#pragma omp parallel num_threads(threads)
+    all[omp_get_thread_num()] = std::make_unique<FourRowsInCache>();
+    LoopClock clock;
+    for (auto _ : state) {
+#pragma omp parallel num_threads(threads)
+        {
+            FourRowsInCache& r = *all[omp_get_thread_num()];
+            for (int pass = 0; pass < kPassesPerThread; pass++) {
+                fourRowsRaw(r.rows[1].data(), r.rows[2].data(), r.rows[3].data(), r.rows[4].data(), r.rows[0].data(),
+                            r.m);
+                benchmark::ClobberMemory();
+            }
+        }
+    }
+    const double ns = clock.nsPerItem(state, 4.0 * kRow * kPassesPerThread);
+    state.counters["ns_per_update"] = ns;
+    state.counters["threads"] = threads;
+    recordReference(kFloorAllThreads, ns / threads);
+    setRatio(state, "times_floor", ns, referenceFigure(kFloor));
 }
 
 void makeSystem(int n, TMatrix<double>& a, TMatrix<double>& b)
@@ -229,8 +265,10 @@ void benchmarkSolve(benchmark::State& state, const std::string& name, Schedule s
         return;
     }
     setRatio(state, "speedup_vs_literal", referenceFigure(literalName(n)), ns);
-    if (threads == 1)
-        setRatio(state, "times_floor", ns, referenceFigure(kFloor));
+    setRatio(state, "times_floor", ns, referenceFigure(threads == 1 ? kFloor : kFloorAllThreads));
+    // Against one core's floor shared out over the threads, as if they all ran at that speed at once.
+    if (threads > 1)
+        setRatio(state, "times_one_core_floor", ns * threads, referenceFigure(kFloor));
 }
 
 struct Options {
@@ -299,6 +337,9 @@ void registerBenchmarks(const Options& options)
     benchmark::RegisterBenchmark(kFloor, benchmarkFloor<>, kFloor)->UseRealTime()->ComputeStatistics("min", fastest);
 
     const int all_threads = omp_get_max_threads();
+    benchmark::RegisterBenchmark(kFloorAllThreads, benchmarkFloorAllThreads, all_threads)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
     for (int n : options.sizes) {
         auto add = [n](const std::string& name, Schedule schedule, int threads) {
             benchmark::RegisterBenchmark(
