@@ -12,6 +12,7 @@
 #include "app/thread_start.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
+#include "platform/output_buffer.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
 #include "platform/typed_name.h"
@@ -37,6 +38,13 @@ void showMenu()
     std::cout << std::endl;
 }
 
+// Shows a matrix: line by line on a terminal, elsewhere in whole buffers.
+void show(TMatrix<double>& m)
+{
+    platform::FlushesHeld whole_text(std::cout);
+    m.writeArray(std::cout);
+}
+
 // Menu item 1: loads a system from the data file the user names.
 void loadSystem(TMatrix<double>& a_b)
 {
@@ -58,7 +66,7 @@ void loadSystem(TMatrix<double>& a_b)
             std::cout << "Не могу прочитать файл \"" << platform::asTyped(str) << "\": " << std::strerror(reason)
                       << std::endl;
         else
-            a_b.writeArray(std::cout);
+            show(a_b);
     } else {
         std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
     }
@@ -71,7 +79,7 @@ void solveSystem(TMatrix<double>& a_b)
     clrscr();
     std::cout << "Решение СЛАУ" << std::endl;
     std::cout << "Расширенная матрица системы:" << std::endl;
-    a_b.writeArray(std::cout);
+    show(a_b);
     SolveOutcome solved = [&a_b] {
         SolveProgress progress;
         const SolveOptions options{
@@ -81,7 +89,7 @@ void solveSystem(TMatrix<double>& a_b)
     }();
     TMatrix<double>& x = solved.x;
     std::cout << "Решение: " << std::endl;
-    x.writeArray(std::cout);
+    show(x);
 
     switch (writeResultFile("result.txt", a_b, x).outcome) {
     case ResultFileWrite::Outcome::Written: break;

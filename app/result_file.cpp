@@ -1,7 +1,10 @@
 #include "app/result_file.h"
 
+#include "platform/output_buffer.h"
+
 void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
 {
+    platform::FlushesHeld whole_text(out);
     out << "Решение СЛАУ" << std::endl;
     out << "Расширенная матрица системы:" << std::endl;
     a_b.writeArray(out);

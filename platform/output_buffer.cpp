@@ -22,7 +22,7 @@ FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
     : fd_(fd), ownsFd_(options.ownsFd), crlf_(options.crlf),
       encoder_(options.cp866 ? std::make_unique<Cp866Encoder>() : nullptr),
       capacity_(options.bufferSize > 0 ? options.bufferSize : 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), toTerminal_(fd >= 0 && isTerminal(fd))
 {
     setp(buffer_.get(), buffer_.get() + capacity_);
 }
@@ -62,7 +62,32 @@ FdOutputBuf::int_type FdOutputBuf::overflow(int_type c)
     return c;
 }
 
-int FdOutputBuf::sync() { return drain() ? 0 : -1; }
+int FdOutputBuf::sync()
+{
+    if (flushesHeld_)
+        return failed_ ? -1 : 0;
+    return drain() ? 0 : -1;
+}
+
+FlushesHeld::FlushesHeld(std::ostream& out) : out_(out)
+{
+    auto* buf = dynamic_cast<FdOutputBuf*>(out.rdbuf());
+    if (buf && !buf->toTerminal() && !buf->flushesHeld()) {
+        held_ = buf;
+        held_->holdFlushes(true);
+    }
+}
+
+FlushesHeld::~FlushesHeld()
+{
+    if (!held_)
+        return;
+    held_->holdFlushes(false);
+    // Past the stream's sentry: what was held goes out even where the
+    // stream's state says fail.
+    if (held_->pubsync() != 0)
+        out_.setstate(std::ios::badbit);
+}
 
 bool FdOutputBuf::drain()
 {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -51,6 +52,14 @@ public:
     // that is already in the output's character set (a name the user typed).
     bool putUnconverted(const char* data, std::size_t size);
 
+    // Whether the descriptor is a terminal (on Windows: a console).
+    bool toTerminal() const { return toTerminal_; }
+
+    // While held, a flush writes nothing: the text goes out whenever the
+    // buffer is full, and at the first flush after the hold ends.
+    void holdFlushes(bool hold) { flushesHeld_ = hold; }
+    bool flushesHeld() const { return flushesHeld_; }
+
 protected:
     int_type overflow(int_type c) override;
     int sync() override;
@@ -71,7 +80,29 @@ private:
     bool failed_ = false;
     int error_ = 0;
     ScreenRecord* record_ = nullptr;
+    bool toTerminal_;
+    bool flushesHeld_ = false;
 };
+
+// While it lives, the flushes of a long text written to `out` (a matrix's
+// lines, each flushed) do not each make a write where nobody watches the
+// lines come, a file or a pipe: the text goes out in whole buffers, and all
+// of it when this ends. On a terminal, and on a stream that is no
+// FdOutputBuf, every flush is made as before. The bytes are the same.
+class FlushesHeld {
+public:
+    explicit FlushesHeld(std::ostream& out);
+    ~FlushesHeld();  // writes what was held; badbit on out where that fails
+    FlushesHeld(const FlushesHeld&) = delete;
+    FlushesHeld& operator=(const FlushesHeld&) = delete;
+
+private:
+    std::ostream& out_;
+    FdOutputBuf* held_ = nullptr;  // null: nothing held
+};
+
+// Whether the descriptor is a terminal (on Windows: a console).
+bool isTerminal(int fd);
 
 // Writes all of [data, data + size) to fd, retrying after signals and short
 // writes; false when the descriptor refuses, with errno saying why.

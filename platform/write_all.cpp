@@ -8,6 +8,8 @@
 
 namespace platform {
 
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
 bool writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {

@@ -39,6 +39,13 @@ bool writeToConsole(HANDLE console, const char* data, std::size_t size)
 
 }  // namespace
 
+bool isTerminal(int fd)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
 bool writeAll(int fd, const char* data, std::size_t size)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

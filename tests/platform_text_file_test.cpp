@@ -10,7 +10,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/output_buffer.h"
@@ -373,5 +376,100 @@ const DrainCase kDrainCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Output, SlowlyDrainedPipeTest, ::testing::ValuesIn(kDrainCases), CaseName());
+
+// ---- Flushes held for a long text ----------------------------------------
+
+// Whether bytes wait on the reading end: at once on a pipe, within a while
+// on a pseudo-terminal, whose bytes pass through the line discipline.
+bool bytesWaiting(int reader, int wait_ms)
+{
+    pollfd p{reader, POLLIN, 0};
+    return ::poll(&p, 1, wait_ms) == 1 && (p.revents & POLLIN) != 0;
+}
+
+std::string readWaiting(int reader, int wait_ms)
+{
+    std::string got;
+    char chunk[4096];
+    while (bytesWaiting(reader, wait_ms)) {
+        const ssize_t n = ::read(reader, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+struct HeldCase {
+    const char* name;
+    bool terminal;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeldCase& c) { return os << c.name; }
+
+class FlushesHeldTest : public ::testing::TestWithParam<HeldCase> {};
+
+// Lines flushed one by one inside the hold: on a pipe none reaches it before
+// the hold ends, on a terminal each does at its flush; either way the same
+// bytes, and the hold ended, flushes write again.
+TEST_P(FlushesHeldTest, PipeGetsTheTextAtTheEndTerminalAtEveryFlush)
+{
+    const bool terminal = GetParam().terminal;
+    const int wait_ms = terminal ? 200 : 0;
+    int reader = -1, writer = -1;
+    if (terminal) {
+        ASSERT_EQ(::openpty(&reader, &writer, nullptr, nullptr, nullptr), 0);
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(writer, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(writer, TCSANOW, &raw), 0);
+    } else {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        reader = fds[0];
+        writer = fds[1];
+    }
+    platform::OutputOptions options;
+    options.ownsFd = true;
+    platform::FdOutputBuf buf(writer, options);
+    std::ostream out(&buf);
+    EXPECT_EQ(buf.toTerminal(), terminal);
+    std::string got;
+    {
+        platform::FlushesHeld whole_text(out);
+        out << "Строка 1\n" << std::flush;
+        EXPECT_EQ(bytesWaiting(reader, terminal ? 2000 : 0), terminal);
+        got += readWaiting(reader, wait_ms);
+        out << "Строка 2\n" << std::flush;
+    }
+    EXPECT_FALSE(out.bad());
+    got += readWaiting(reader, wait_ms);
+    EXPECT_EQ(got, "Строка 1\nСтрока 2\n");
+    out << "3\n" << std::flush;
+    EXPECT_EQ(readWaiting(reader, wait_ms), "3\n");
+    ::close(reader);
+}
+
+const HeldCase kHeldCases[] = {{"pipe", false}, {"terminal", true}};
+
+INSTANTIATE_TEST_SUITE_P(Output, FlushesHeldTest, ::testing::ValuesIn(kHeldCases), CaseName());
+
+// A write that fails while flushes are held (a full disk) is still the
+// stream's badbit, with the system's reason, once the hold ends.
+TEST_F(TextFileTest, FullDiskFailsTheStreamWhereFlushesAreHeld)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir() / "result.txt");
+    TextOutFile out(path("result.txt"));
+    ASSERT_FALSE(out.fail());
+    {
+        platform::FlushesHeld whole_text(out);
+        out << "Решение СЛАУ" << std::endl;
+        EXPECT_FALSE(out.bad()) << "nothing written yet";
+    }
+    EXPECT_TRUE(out.bad());
+    EXPECT_EQ(out.writeError(), ENOSPC);
+}
 
 }  // namespace
