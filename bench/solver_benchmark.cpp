@@ -150,9 +150,14 @@ void benchmarkFloor(benchmark::State& state, const char* name)
         a[j] = 1.0 + j * 1e-3;
         b[j] = 0.5 - j * 1e-4;
     }
+    // A multiplier of the size the solver's take, its sign turning at each
+    // pass so that a stays near where it began: with a tiny one the
+    // software type's update would give a at once.
+    double c = 0.3;
     LoopClock clock;
     for (auto _ : state) {
-        updateRowByRow<Update>(a.data(), b.data(), 1e-17);
+        updateRowByRow<Update>(a.data(), b.data(), c);
+        c = -c;
         benchmark::ClobberMemory();
     }
     const double ns = clock.nsPerItem(state, kRow);
