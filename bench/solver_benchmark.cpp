@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/extended_precision.h"
+#include "base/soft_exact_update_row.h"
 #include "bench/benchmark_figures.h"
 #include "bench/random_system.h"
 #include "solver/elimination_kernels.h"
@@ -38,25 +39,32 @@ namespace {
 // cache.
 constexpr int kRow = 256;
 
+// The exact update over two rows that stay in cache, row a by row b: on each
+// type by name (the x87's expression; the software type element by element,
+// and over the row as the solver has it) and in the working precision as the
+// solver has it.
 #ifdef GAUSSCO1_HAS_X87_EXTENDED
-// The exact update on each type by name: the x87's expression, and the
-// software type's fused form of it.
-double x87Update(double a, double b, double c)
-{
-    return static_cast<double>(static_cast<HardwareExtended>(a)
-                               - static_cast<HardwareExtended>(b) * static_cast<HardwareExtended>(c));
-}
-double softwareUpdate(double a, double b, double c) { return softExactUpdate(a, b, c); }
-#endif
-double workingUpdate(double a, double b, double c) { return exactUpdate(a, b, c); }
-
-// The exact update over two rows that stay in cache: row a by row b, in the
-// working precision (or on the given type).
-template <double (*Update)(double, double, double) = workingUpdate>
-__attribute__((noinline)) void updateRowByRow(double* a, const double* b, double c)
+__attribute__((noinline)) void x87Row(double* a, const double* b, double c)
 {
     for (int j = 0; j < kRow; j++)
-        a[j] = Update(a[j], b[j], c);
+        a[j] = static_cast<double>(static_cast<HardwareExtended>(a[j])
+                                   - static_cast<HardwareExtended>(b[j]) * static_cast<HardwareExtended>(c));
+}
+__attribute__((noinline)) void softwareScalarRow(double* a, const double* b, double c)
+{
+    for (int j = 0; j < kRow; j++)
+        a[j] = softExactUpdate(a[j], b[j], c);
+}
+__attribute__((noinline)) void softwareRow(double* a, const double* b, double c) { softExactUpdateRow(a, b, c, kRow); }
+#endif
+__attribute__((noinline)) void workingRow(double* a, const double* b, double c)
+{
+    if constexpr (kSoftExtended) {
+        softExactUpdateRow(a, b, c, kRow);
+    } else {
+        for (int j = 0; j < kRow; j++)
+            a[j] = exactUpdate(a[j], b[j], c);
+    }
 }
 
 // The solver's inner loop (four rows by one pivot row), through the
@@ -118,6 +126,7 @@ const char* const kFloor = "exact_update_in_cache";
 // The same on the x87's type and on the software type, side by side.
 const char* const kFloorX87 = "exact_update_in_cache/x87";
 const char* const kFloorSoftware = "exact_update_in_cache/software_type";
+const char* const kFloorSoftwareScalar = "exact_update_in_cache/software_type_scalar";
 // The floor with every thread at work at once, each on rows of its own (the
 // solver's four rows by one pivot row): the cores' clock and shared units as
 // the threaded solve has them, which one core alone does not show.
@@ -142,7 +151,7 @@ void benchmarkInnerLoop(benchmark::State& state, const char* name, Pass pass)
         setRatio(state, "times_raw_rows", ns, referenceFigure(kRawRows));
 }
 
-template <double (*Update)(double, double, double) = workingUpdate>
+template <void (*UpdateRow)(double*, const double*, double) = workingRow>
 void benchmarkFloor(benchmark::State& state, const char* name)
 {
     std::vector<double> a(kRow), b(kRow);
@@ -156,7 +165,7 @@ void benchmarkFloor(benchmark::State& state, const char* name)
     double c = 0.3;
     LoopClock clock;
     for (auto _ : state) {
-        updateRowByRow<Update>(a.data(), b.data(), c);
+        UpdateRow(a.data(), b.data(), c);
         c = -c;
         benchmark::ClobberMemory();
     }
@@ -332,10 +341,13 @@ void registerBenchmarks(const Options& options)
     registerInnerLoop("inner_loop/accessors_known_in_range", [](FourRowsInCache& r) { fourRowsSolver(r.a, r.m); });
     registerInnerLoop("inner_loop/accessors_every_test", [](FourRowsInCache& r) { fourRowsPlainAccessors(r.a, r.m); });
 #ifdef GAUSSCO1_HAS_X87_EXTENDED
-    benchmark::RegisterBenchmark(kFloorX87, benchmarkFloor<x87Update>, kFloorX87)
+    benchmark::RegisterBenchmark(kFloorX87, benchmarkFloor<x87Row>, kFloorX87)
         ->UseRealTime()
         ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark(kFloorSoftware, benchmarkFloor<softwareUpdate>, kFloorSoftware)
+    benchmark::RegisterBenchmark(kFloorSoftwareScalar, benchmarkFloor<softwareScalarRow>, kFloorSoftwareScalar)
+        ->UseRealTime()
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark(kFloorSoftware, benchmarkFloor<softwareRow>, kFloorSoftware)
         ->UseRealTime()
         ->ComputeStatistics("min", fastest);
 #endif

@@ -21,9 +21,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #include "base/extended_precision.h"
+#include "base/soft_exact_update_row.h"
 #include "matrix/matrix6.h"
 #include "solver/solve_observer.h"
 
@@ -142,6 +144,12 @@ double multiplierOf(TMatrix<double>& a, int i, int k)
 template <class Access>
 void eliminateInRow(TMatrix<double>& a, int i, int k, double m, int first, int last)
 {
+    // The software type updates a row several elements at a time.
+    if constexpr (kSoftExtended && std::is_same_v<Access, KnownInRange>) {
+        if (first <= last)
+            softExactUpdateRow(&Access::at(a, i, first), &Access::at(a, k, first), m, last - first + 1);
+        return;
+    }
     for (int j = first; j <= last; j++) {
         const double aij = Access::at(a, i, j);
         const double akj = Access::at(a, k, j);
@@ -164,6 +172,11 @@ void eliminateInColumn(TMatrix<double>& b, int i, int k, double m)
 inline void eliminateInFourRows(TMatrix<double>& a, int i, int k, const double* m, int first, int last)
 {
     using In = KnownInRange;
+    if constexpr (kSoftExtended) {
+        for (int r = 0; r < 4; r++)
+            eliminateInRow<In>(a, i + r, k, m[r], first, last);
+        return;
+    }
     const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3];
     for (int j = first; j <= last; j++) {
         const double akj = In::at(a, k, j);

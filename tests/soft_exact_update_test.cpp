@@ -1,7 +1,8 @@
 // The software type's fused update a - b * c gives the x87's bits of
 // double(extended(a) - extended(b) * extended(c)): on cases made for each of
 // its roundings and ranges, on every triple of a table of edge values, then on
-// millions of random triples of every class, many of them cancelling.
+// millions of random triples of every class, many of them cancelling; and the
+// update over rows, element by element the same.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#ifndef GAUSSCO1_PORTABLE_WIDE  // the row update is built on the compiler's own wide integer
+#include "base/soft_exact_update_row.h"
+#endif
 #include "tests/x87_reference.h"
 
 namespace {
@@ -28,7 +32,10 @@ class Mismatches {
 public:
     void check(double a, double b, double c, const char* what = "")
     {
-        const Outcome fused = x87_reference::fusedUpdate(a, b, c);
+        check(a, b, c, x87_reference::fusedUpdate(a, b, c), what);
+    }
+    void check(double a, double b, double c, Outcome fused, const char* what)
+    {
         const Outcome hardware = x87_reference::hardwareUpdate(a, b, c);
         if (fused == hardware) [[likely]]
             return;
@@ -194,6 +201,16 @@ public:
         }
     }
 
+    // The product rounded to double, moved a few ulps.
+    double nearProduct(double b, double c)
+    {
+        volatile HardwareExtended vb = b, vc = c;
+        const auto p = static_cast<double>(static_cast<HardwareExtended>(vb) * static_cast<HardwareExtended>(vc));
+        // Unsigned, so that a few ulps below -0.0 wrap instead of overflowing.
+        const auto bits = std::bit_cast<std::uint64_t>(p) + random_() % 9 - 4;
+        return std::bit_cast<double>(bits);
+    }
+
 private:
     int exponent(int low, int high)
     {
@@ -215,19 +232,63 @@ private:
         return std::ldexp(raw & 16 ? -m : m, e);
     }
 
-    // The product rounded to double, moved a few ulps.
-    double nearProduct(double b, double c)
-    {
-        volatile HardwareExtended vb = b, vc = c;
-        const auto p = static_cast<double>(static_cast<HardwareExtended>(vb) * static_cast<HardwareExtended>(vc));
-        // Unsigned, so that a few ulps below -0.0 wrap instead of overflowing.
-        const auto bits = std::bit_cast<std::uint64_t>(p) + random_() % 9 - 4;
-        return std::bit_cast<double>(bits);
-    }
-
     std::mt19937_64 random_;
     x87_reference::OperandSource operands_;
 };
+
+#ifndef GAUSSCO1_PORTABLE_WIDE
+// Each made to need one of the cases the row update leaves to the scalar
+// one; in rows of a few, so that they fill every lane.
+const std::vector<Triple> kRowCases = {
+    {"the exact product just below ph, a power of two", 1 + 0x1p-52, 1 + 0x1p-32, 1 - 0x1p-32},
+    {"the same, a below it", 1 - 0x1p-53, 1 + 0x1p-32, 1 - 0x1p-32},
+    {"a - ph's error less pr is no double", 1.0, 0x1.1d4p-45, 0x1.cf171c0baabddp-3},
+    {"b out of range", 1.0, 0x1p-300, 0x1p200},
+    {"c out of range", 1.0, 0x1p200, 0x1p-300},
+    {"b zero, a zero", -0.0, -0.0, 3.0},
+    {"c zero, a zero", -0.0, 3.0, -0.0},
+    {"a subnormal", 0x1p-1060, 0x1p-200, 0x1p-300},
+    {"a infinite", kInf, 1.0, 2.0},
+};
+
+TEST(SoftExactUpdate, RowMadeCases)
+{
+    Mismatches m;
+    for (const Triple& t : kRowCases) {
+        for (int length : {1, 5, 8, 300}) {
+            std::vector<double> a(static_cast<std::size_t>(length), t.a), b(a.size(), t.b);
+            softExactUpdateRow(a.data(), b.data(), t.c, length);
+            for (double updated : a)
+                m.check(t.a, t.b, t.c, x87_reference::outcomeOf(updated), t.what);
+        }
+    }
+}
+
+// Rows of the random triples' a and b by one c: some c of the triples, 0 or
+// -0; in every other row each a nearly cancels its b * c, and some b are
+// zeros. The lengths cross the row update's passes.
+TEST(SoftExactUpdate, RowsAreUpdatedElementByElement)
+{
+    TripleSource source(23);
+    std::mt19937_64 random(29);
+    Mismatches m;
+    const double kZeros[] = {0.0, -0.0};
+    for (int row = 0; row < 24'000; ++row) {
+        const auto length = static_cast<int>(random() % 700);
+        const double c = row % 50 == 0 ? kZeros[row / 50 % 2] : source.next().c;
+        std::vector<double> a(static_cast<std::size_t>(length)), b(a.size());
+        for (std::size_t j = 0; j < a.size(); j++) {
+            const Triple t = source.next();
+            b[j] = random() % 16 == 0 ? kZeros[random() % 2] : t.b;
+            a[j] = row % 2 ? t.a : source.nearProduct(b[j], c);
+        }
+        std::vector<double> updated = a;
+        softExactUpdateRow(updated.data(), b.data(), c, length);
+        for (std::size_t j = 0; j < a.size(); j++)
+            m.check(a[j], b[j], c, x87_reference::outcomeOf(updated[j]), "row");
+    }
+}
+#endif
 
 TEST(SoftExactUpdate, RandomTriples)
 {
