@@ -39,6 +39,11 @@ constexpr int kPass = 256;
 #define GAUSSCO1_ROW_TARGET
 #endif
 
+// |x| in [2^-250, 2^250): a product of two such and its error are normal and
+// far from overflow.
+constexpr u64 inRange(u64 bits) { return ((bits >> 52 & 0x7FF) - (1023 - 250)) < 500; }
+constexpr u64 isZero(u64 bits) { return (bits << 1) == 0; }
+
 // Updates a[0 .. count) where it can, count <= kPass; hard[j] = 1 where it
 // left a[j] as it was. Returns whether any was left.
 GAUSSCO1_ROW_TARGET u64 updateWhereEasy(double* __restrict a, const double* __restrict b, double c, int count,
@@ -46,10 +51,6 @@ GAUSSCO1_ROW_TARGET u64 updateWhereEasy(double* __restrict a, const double* __re
 {
     constexpr u64 kExponent = 0x7FF0000000000000;
     constexpr u64 kFraction = 0x000FFFFFFFFFFFFF;
-    // |b| and |c| in [2^-250, 2^250): the product and its error are normal
-    // and far from overflow.
-    const auto inRange = [](u64 bits) -> u64 { return ((bits >> 52 & 0x7FF) - (1023 - 250)) < 500; };
-    const auto isZero = [](u64 bits) -> u64 { return (bits << 1) == 0; };
     const u64 bits_c = std::bit_cast<u64>(c);
     const u64 c_in_range = inRange(bits_c);
     const u64 c_zero = isZero(bits_c);
@@ -110,7 +111,11 @@ bool hasVectorFma()
 
 void softExactUpdateRow(double* a, const double* b, double c, int count)
 {
-    if (!hasVectorFma()) {
+    // A multiplier that leaves every element to the fused update (infinite,
+    // NaN, far out of the middle of the range), as the rows of a system with
+    // infinities or NaNs soon have: the fused update alone.
+    const u64 bits_c = std::bit_cast<u64>(c);
+    if (!hasVectorFma() || !(inRange(bits_c) || isZero(bits_c))) {
         for (int j = 0; j < count; j++)
             a[j] = softExactUpdate(a[j], b[j], c);
         return;
