@@ -22,7 +22,7 @@ FdOutputBuf::FdOutputBuf(int fd, const OutputOptions& options)
     : fd_(fd), ownsFd_(options.ownsFd), crlf_(options.crlf),
       encoder_(options.cp866 ? std::make_unique<Cp866Encoder>() : nullptr),
       capacity_(options.bufferSize > 0 ? options.bufferSize : 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)), toTerminal_(fd >= 0 && isTerminal(fd))
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_))
 {
     setp(buffer_.get(), buffer_.get() + capacity_);
 }
@@ -72,7 +72,7 @@ int FdOutputBuf::sync()
 FlushesHeld::FlushesHeld(std::ostream& out) : out_(out)
 {
     auto* buf = dynamic_cast<FdOutputBuf*>(out.rdbuf());
-    if (buf && !buf->toTerminal() && !buf->flushesHeld()) {
+    if (buf && !buf->flushesHeld() && buf->descriptor() >= 0 && !isTerminal(buf->descriptor())) {
         held_ = buf;
         held_->holdFlushes(true);
     }

@@ -52,8 +52,7 @@ public:
     // that is already in the output's character set (a name the user typed).
     bool putUnconverted(const char* data, std::size_t size);
 
-    // Whether the descriptor is a terminal (on Windows: a console).
-    bool toTerminal() const { return toTerminal_; }
+    int descriptor() const { return fd_; }
 
     // While held, a flush writes nothing: the text goes out whenever the
     // buffer is full, and at the first flush after the hold ends.
@@ -80,7 +79,6 @@ private:
     bool failed_ = false;
     int error_ = 0;
     ScreenRecord* record_ = nullptr;
-    bool toTerminal_;
     bool flushesHeld_ = false;
 };
 

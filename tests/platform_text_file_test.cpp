@@ -37,6 +37,15 @@ protected:
     }
     std::string read(const std::string& name) const { return temp_.read(name); }
     const fs::path& dir() const { return temp_.path(); }
+    // "result.txt" made a link to /dev/full, where every write fails with
+    // ENOSPC; false where there is none.
+    bool resultFileOnAFullDisk() const
+    {
+        if (!fs::exists("/dev/full"))
+            return false;
+        fs::create_symlink("/dev/full", dir() / "result.txt");
+        return true;
+    }
 
 private:
     TempDir temp_;
@@ -299,9 +308,8 @@ TEST_F(TextFileTest, ReadOnlyResultFileCannotBeOpened)
 
 TEST_F(TextFileTest, FullDiskFailsTheStream)
 {
-    if (!fs::exists("/dev/full"))
+    if (!resultFileOnAFullDisk())
         GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", dir() / "result.txt");
     TextOutFile out(path("result.txt"));
     ASSERT_FALSE(out.fail());
     out << "Решение СЛАУ" << std::endl;
@@ -433,7 +441,7 @@ TEST_P(FlushesHeldTest, PipeGetsTheTextAtTheEndTerminalAtEveryFlush)
     options.ownsFd = true;
     platform::FdOutputBuf buf(writer, options);
     std::ostream out(&buf);
-    EXPECT_EQ(buf.toTerminal(), terminal);
+    EXPECT_EQ(platform::isTerminal(writer), terminal);
     std::string got;
     {
         platform::FlushesHeld whole_text(out);
@@ -458,9 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Output, FlushesHeldTest, ::testing::ValuesIn(kHeldCases
 // stream's badbit, with the system's reason, once the hold ends.
 TEST_F(TextFileTest, FullDiskFailsTheStreamWhereFlushesAreHeld)
 {
-    if (!fs::exists("/dev/full"))
+    if (!resultFileOnAFullDisk())
         GTEST_SKIP() << "no /dev/full";
-    fs::create_symlink("/dev/full", dir() / "result.txt");
     TextOutFile out(path("result.txt"));
     ASSERT_FALSE(out.fail());
     {
