@@ -325,9 +325,11 @@ protected:
         // Wine's first console in a new prefix may still be setting up its
         // desktop as the menu shows, and the first key then comes through
         // seconds later: patience well beyond that, for a slow machine.
-        pane_->setPatience(std::chrono::seconds(60));
+        pane_->setPatience(kPatience);
         ASSERT_TRUE(pane_->waitForLine("Esc - Выход")) << show(pane_->screen());
     }
+
+    static constexpr std::chrono::seconds kPatience{60};
 
     // Ended, with this status, and the terminal's modes as they were.
     void endsWith(const std::string& status) const
@@ -356,8 +358,11 @@ TEST_F(WindowsConsole, ArrowAndAltChordIgnoredThenLoadAndSolve)
     ASSERT_TRUE(pane_->waitForLine("Esc - Выход")) << show(pane_->screen());
     pane_->keys("2");
     ASSERT_TRUE(pane_->waitForLine("      1.400000")) << show(pane_->screen());
-    // The screen was cleared for the solution: the menu is gone.
+    // The screen was cleared for the solution, and the menu comes back only
+    // after a key: a redraw without one would show within milliseconds.
+    pane_->setPatience(std::chrono::seconds(3));
     EXPECT_FALSE(pane_->waitForLine("Esc - Выход")) << show(pane_->screen());
+    pane_->setPatience(kPatience);
     pane_->keys("k");
     ASSERT_TRUE(pane_->waitForLine("Esc - Выход")) << show(pane_->screen());
     pane_->keys("Escape");
