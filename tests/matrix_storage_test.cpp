@@ -101,6 +101,35 @@ TEST(MatrixCopy, OfEmptyReportsCode1AndIsEmpty)
     EXPECT_EQ(b.getSizeCol(), 0);
 }
 
+// A large matrix is copied on several threads: every row must still land in
+// its own place, from a few long rows to many short ones, whether the copy
+// is made by the copy constructor or by an assignment.
+class LargeCopy : public testing::TestWithParam<Shape> {};
+
+TEST_P(LargeCopy, EveryElementLandsInItsPlace)
+{
+    const Shape s = GetParam();
+    Matrix a(s.rows, s.cols);
+    for (int i = 1; i <= s.rows; i++)
+        for (int j = 1; j <= s.cols; j++)
+            a(i, j) = i * 40000.0 + j;
+    ErrorCapture capture;
+    Matrix constructed(a);
+    Matrix assigned;
+    assigned = a;
+    Matrix sized(s.rows, s.cols);
+    sized = a;
+    EXPECT_EQ(capture.text(), "");
+    const Rows expected = rowsOf(a);
+    EXPECT_EQ(rowsOf(constructed), expected);
+    EXPECT_EQ(rowsOf(assigned), expected);
+    EXPECT_EQ(rowsOf(sized), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LargeCopy,
+                         testing::Values(Shape{2, 32767}, Shape{3, 32767}, Shape{256, 256}, Shape{301, 300},
+                                         Shape{32767, 3}));
+
 // ---------------------------------------------------------------------------
 // setSize
 
