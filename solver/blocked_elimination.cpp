@@ -183,17 +183,25 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
     }
 }
 
-// Step 2 for the columns c0..c1: the pivot rows, top down, each normalised
-// once the rows above it have updated it, then updating the rows below it.
+// Step 2 for the columns c0..c1: the pivot rows, top down, each updated by
+// the rows above it and then normalised. Four rows at a time take the
+// updates of the finished rows above them together, as a tile does, and
+// then those among themselves: the rows of the matrix lie far apart, and
+// updating all the rows below by each pivot row in turn would keep them in
+// no cache.
 void finishPivotRows(Shared& s, const Panel& panel, int c0, int c1)
 {
     for (int k = panel.K; k <= panel.E; k++) {
         if (s.pivot_rows[k] != k)
             exchangeRowParts<In>(s.a, s.pivot_rows[k], k, c0, c1);
     }
-    for (int k = panel.K; k <= panel.E; k++) {
-        normaliseRow<In>(s.a, k, s.leads[k], c0, c1);
-        eliminateByPivotRows(s.a, k + 1, panel.E, k, k, c0, c1, HeldMultiplier{s.a});
+    for (int r = panel.K; r <= panel.E; r += 4) {
+        const int last = std::min(r + 3, panel.E);
+        eliminateByPivotRows(s.a, r, last, panel.K, r - 1, c0, c1, HeldMultiplier{s.a});
+        for (int k = r; k <= last; k++) {
+            normaliseRow<In>(s.a, k, s.leads[k], c0, c1);
+            eliminateByPivotRows(s.a, k + 1, last, k, k, c0, c1, HeldMultiplier{s.a});
+        }
     }
 }
 
