@@ -167,10 +167,7 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
         PivotCandidate mine;
         scanPivotColumn<In>(a, k, std::max(rows.first, k), rows.last, mine);
         s.candidates[seat.index()].best = mine;
-        seat.meet();
-        if (seat.first())
-            choosePivot(s, k, panel.K, panel.E, seat.count());
-        seat.meet();
+        seat.meet(k, [&] { choosePivot(s, k, panel.K, panel.E, seat.count()); });
         // Each multiplier is formed when its row's update is due, kept in
         // the row's column k and applied to the right-hand side at once.
         eliminateByPivotRows(a, std::max(rows.first, k + 1), rows.last, k, k, k + 1, panel.E,

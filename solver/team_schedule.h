@@ -1,7 +1,12 @@
 // How the threads of the blocked elimination share its work, panel after
 // panel. The counters of each panel are its own, so none is ever reset.
 //
-//   - Step 1, the panel, has two meetings per pivot step. A few threads take
+//   - Step 1, the panel, has one meeting per pivot step: each seat posts
+//     that its pivot candidate is ready, the first seat waits for all of them,
+//     chooses, and posts that the pivot row is ready, for which the others
+//     wait. That is one message each way, where a barrier before and after
+//     the choice took two rounds of every seat writing one counter in turn.
+//     A few threads take
 //     it, the first to arrive, one seat each. How many is measured panel by
 //     panel: when the first seat spends most of the panel waiting for the
 //     others (on a machine busy with other work a thread is often waiting for
@@ -18,7 +23,7 @@
 //     thread between two tiles takes one of its seats once the first tile
 //     column is done, so the panels, which few threads share, are off the
 //     path that all the others wait on.
-// The threads wait by spinning (spin_barrier.h says why).
+// The threads wait by spinning (spin_wait.h says why).
 #ifndef GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
 #define GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
 
@@ -28,7 +33,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "solver/spin_barrier.h"
+#include "solver/spin_wait.h"
 
 // Threads that work on a panel: at most, and at the first panel.
 inline constexpr int kPanelThreads = 8;
@@ -57,6 +62,17 @@ inline auto reaches(const std::atomic<int>& count, int value)
     return [&count, value] { return count.load(std::memory_order_acquire) >= value; };
 }
 
+// Where the seats of a panel meet at each pivot step k. The steps of all
+// panels are numbered 1..n in turn, so nothing is ever reset: a seat that
+// sat at no earlier panel shows an earlier step than the one awaited.
+struct PanelMeeting {
+    struct alignas(64) Posted {
+        std::atomic<int> step{0};
+    };
+    Posted ready[kPanelThreads];             // by each seat: its candidate for this step
+    alignas(64) std::atomic<int> chosen{0};  // by the first seat: the pivot row
+};
+
 // One thread's seat at one panel.
 class PanelSeat {
 public:
@@ -64,25 +80,33 @@ public:
     int count() const { return count_; }
     bool first() const { return index_ == 0; }
 
-    // Waits for every seat of the panel. The first seat's waiting is timed.
-    void meet()
+    // Step k's meeting, once this seat's candidate is in place: the first
+    // seat waits for the others' (its waiting is timed) and calls choose();
+    // the others wait until it has. What each wrote before is visible to all
+    // after.
+    template <class Choose>
+    void meet(int k, Choose choose)
     {
         if (!first()) {
-            barrier_.wait();
+            meeting_.ready[index_].step.store(k, std::memory_order_release);
+            spinUntil(reaches(meeting_.chosen, k));
             return;
         }
         const Clock::time_point before = Clock::now();
-        barrier_.wait();
+        for (int other = 1; other < count_; other++)
+            spinUntil(reaches(meeting_.ready[other].step, k));
         waiting_ += Clock::now() - before;
+        choose();
+        meeting_.chosen.store(k, std::memory_order_release);
     }
 
 private:
     friend class TeamSchedule;
     using Clock = std::chrono::steady_clock;
 
-    PanelSeat(SpinBarrier& barrier, int index, int count) : barrier_(barrier), index_(index), count_(count) {}
+    PanelSeat(PanelMeeting& meeting, int index, int count) : meeting_(meeting), index_(index), count_(count) {}
 
-    SpinBarrier& barrier_;
+    PanelMeeting& meeting_;
     int index_;
     int count_;
     Clock::time_point start_ = Clock::now();
@@ -108,7 +132,6 @@ public:
     {
         max_seats_ = std::min(team, kPanelThreads);
         counters_[0].seats = std::min(team, kFirstPanelThreads);
-        barriers_[0].setCount(counters_[0].seats);
     }
 
     // Step 1 of panel p. A thread that gets one of its seats waits until the
@@ -127,7 +150,7 @@ public:
             return;
         if (p > 0)
             waitForTileColumn(p - 1, 0, first_column_tiles);
-        PanelSeat seat(barriers_[p % 2], index, here.seats);
+        PanelSeat seat(meeting_, index, here.seats);
         factor(seat);
         if (seat.first() && p + 1 < panels())
             seatNextPanel(p, seat);
@@ -209,7 +232,6 @@ private:
         const double total = Seconds(PanelSeat::Clock::now() - seat.start_).count();
         const int next = nextSeats(seat.count(), max_seats_, p, Seconds(seat.waiting_).count(), total);
         counters_[p + 1].seats = next;
-        barriers_[(p + 1) % 2].setCount(next);
     }
 
     std::vector<PanelCounters> counters_;
@@ -217,9 +239,7 @@ private:
     int pieces_per_tile_column_;
     std::vector<std::atomic<int>> pieces_done_;
     std::vector<std::atomic<int>> tiles_done_;
-    // Panel p meets at barriers_[p % 2], so that the count of the next one
-    // can be set while this one is in use.
-    SpinBarrier barriers_[2];
+    PanelMeeting meeting_;
     int max_seats_ = 1;
 };
 
