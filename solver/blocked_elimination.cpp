@@ -70,8 +70,9 @@ constexpr int kTileColumns = 256;
 constexpr int kTileRows = 32;
 
 // Columns of one piece of step 2: small, so that its few rows make enough
-// pieces for every thread.
-constexpr int kPivotRowColumns = 64;
+// pieces for every thread; as wide as a panel, so that the first tile column
+// is one piece.
+constexpr int kPivotRowColumns = kEliminationBlock;
 
 // Fewer rows than this per thread do not pay for the synchronisation.
 constexpr int kRowsPerThread = 16;
@@ -108,9 +109,29 @@ Panel panelOf(int p, int n)
 }
 
 // Tiles of step 3 of a panel whose last column is E: rows and columns E+1..n.
+// The first tile column is the next panel's columns, so that the next panel
+// can start once they alone are done; the others are kTileColumns wide.
 int tileRowBlocks(int n, int E) { return piecesOf(n - E, kTileRows); }
 
-int tileColumns(int n, int E) { return piecesOf(n - E, kTileColumns); }
+int tileColumns(int n, int E)
+{
+    return n <= E ? 0 : 1 + piecesOf(std::max(0, n - E - kEliminationBlock), kTileColumns);
+}
+
+Range tileColumnOf(int n, int E, int column)
+{
+    if (column == 0)
+        return {E + 1, std::min(E + kEliminationBlock, n)};
+    const int first = E + 1 + kEliminationBlock + (column - 1) * kTileColumns;
+    return {first, std::min(first + kTileColumns - 1, n)};
+}
+
+// The tile column of a panel whose last column is E that holds column c > E.
+int tileColumnHolding(int E, int c)
+{
+    const int offset = c - E - 1;
+    return offset < kEliminationBlock ? 0 : 1 + (offset - kEliminationBlock) / kTileColumns;
+}
 
 struct alignas(64) SlotCandidate {
     PivotCandidate best;
@@ -120,7 +141,7 @@ struct alignas(64) SlotCandidate {
 struct Shared {
     Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_, SolveObserver& observer_)
         : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), pivot_rows(n_ + 1), candidates(kPanelThreads),
-          schedule(piecesOf(n_, kEliminationBlock), piecesOf(n_, kTileColumns), kPiecesPerTileColumn)
+          schedule(piecesOf(n_, kEliminationBlock), tileColumns(n_, 0), kPiecesPerTileColumn)
     {
     }
 
@@ -202,12 +223,12 @@ void finishPivotRows(Shared& s, const Panel& panel, int c0, int c1)
     }
 }
 
-// Step 3 for one tile: rows r0.., columns c0.., by the pivot rows K..E, whose
-// multipliers the rows hold in their columns K..E.
-void updateTile(Shared& s, const Panel& panel, int r0, int c0)
+// Step 3 for one tile: rows r0.., columns `columns`, by the pivot rows K..E,
+// whose multipliers the rows hold in their columns K..E.
+void updateTile(Shared& s, const Panel& panel, int r0, Range columns)
 {
-    eliminateByPivotRows(s.a, r0, std::min(r0 + kTileRows - 1, s.n), panel.K, panel.E, c0,
-                         std::min(c0 + kTileColumns - 1, s.n), HeldMultiplier{s.a});
+    eliminateByPivotRows(s.a, r0, std::min(r0 + kTileRows - 1, s.n), panel.K, panel.E, columns.first, columns.last,
+                         HeldMultiplier{s.a});
 }
 
 // Step 1 of panel p for this thread, if it gets a seat; `seated` is the last
@@ -233,21 +254,21 @@ void eliminateAsTeamMember(Shared& s)
         if (panel.E == n)
             break;
 
-        // The tiles of the panel before over these columns, which are
-        // offset by its pivot columns from this panel's.
+        // The tiles of the panel before over these columns, which it counts
+        // from its own last column.
         const int row_blocks_before = p > 0 ? tileRowBlocks(n, panel.K - 1) : 0;
         const int pieces = piecesOf(n - panel.E, kPivotRowColumns);
         s.schedule.takePivotRowPieces(p, pieces, [&](int piece) {
             const int c0 = panel.E + 1 + piece * kPivotRowColumns;
             if (p > 0)
-                s.schedule.waitForTileColumn(p - 1, (c0 - panel.K) / kTileColumns, row_blocks_before);
+                s.schedule.waitForTileColumn(p - 1, tileColumnHolding(panel.K - 1, c0), row_blocks_before);
             finishPivotRows(s, panel, c0, std::min(c0 + kPivotRowColumns - 1, n));
         });
 
         s.schedule.takeTiles(
             p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces,
             [&](int row_block, int column) {
-                updateTile(s, panel, panel.E + 1 + row_block * kTileRows, panel.E + 1 + column * kTileColumns);
+                updateTile(s, panel, panel.E + 1 + row_block * kTileRows, tileColumnOf(n, panel.E, column));
             },
             [&](bool first_column_done) {
                 if (first_column_done && seated <= p && p + 1 < s.schedule.panels())

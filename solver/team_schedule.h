@@ -3,15 +3,14 @@
 //
 //   - Step 1, the panel, has one meeting per pivot step: each seat posts
 //     that its pivot candidate is ready, the first seat waits for all of them,
-//     chooses, and posts that the pivot row is ready, for which the others
-//     wait. That is one message each way, where a barrier before and after
-//     the choice took two rounds of every seat writing one counter in turn.
-//     A few threads take
-//     it, the first to arrive, one seat each. How many is measured panel by
-//     panel: when the first seat spends most of the panel waiting for the
-//     others (on a machine busy with other work a thread is often waiting for
-//     a processor, and all wait for it), the next panel gets half as many;
-//     when it hardly waits, twice as many.
+//     chooses and posts that the pivot row is ready, for which the others
+//     wait: one message each way, where a barrier before the choice and one
+//     after it took two rounds of all the seats.
+//   - A few threads take the panel, the first to arrive, one seat each. How
+//     many is measured panel by panel: when the first seat spends most of the
+//     panel waiting for the others (on a machine busy with other work a
+//     thread is often waiting for a processor, and all wait for it), the next
+//     panel gets half as many; when it hardly waits, twice as many.
 //   - Steps 2 and 3 are handed out piece by piece to whichever thread is free,
 //     so a thread that loses its processor for a while holds up no one.
 //   - There is no meeting of the whole team: each piece waits for what it
@@ -19,10 +18,10 @@
 //     before over its columns, a tile for the pieces of step 2 over its
 //     columns, the next panel for the first tile column only). A thread that
 //     has nothing left to do holds up no one.
-//   - The next panel is taken up while the tiles are still being updated: a
-//     thread between two tiles takes one of its seats once the first tile
-//     column is done, so the panels, which few threads share, are off the
-//     path that all the others wait on.
+//   - The next panel is taken up while the tiles are still being updated: the
+//     first tile column is the next panel's columns, and a thread between two
+//     tiles takes one of its seats once that column is done, so the panels,
+//     which few threads share, are off the path that all the others wait on.
 // The threads wait by spinning (spin_wait.h says why).
 #ifndef GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
 #define GAUSSCO1_SOLVER_TEAM_SCHEDULE_H
@@ -116,7 +115,8 @@ private:
 class TeamSchedule {
 public:
     // `tile_columns`: the most tile columns of any panel's step 3;
-    // `pieces_per_tile_column`: the pieces of step 2 over one tile column.
+    // `pieces_per_tile_column`: the pieces of step 2 under one tile column,
+    // but for the first, which is over one.
     TeamSchedule(int panels, int tile_columns, int pieces_per_tile_column)
         : counters_(static_cast<std::size_t>(panels)), tile_columns_(tile_columns),
           pieces_per_tile_column_(pieces_per_tile_column),
@@ -166,7 +166,7 @@ public:
         for (int piece; (piece = here.pivot_row_pieces_taken.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
             waitForPanel(p);
             finish(piece);
-            piecesDone(p, piece / pieces_per_tile_column_).fetch_add(1, std::memory_order_release);
+            piecesDone(p, columnOverPiece(piece)).fetch_add(1, std::memory_order_release);
         }
     }
 
@@ -186,8 +186,7 @@ public:
             if (tile >= tiles)
                 break;
             const int column = tile / row_blocks;
-            const int over = std::min(pieces_per_tile_column_, pieces - column * pieces_per_tile_column_);
-            spinUntil(reaches(piecesDone(p, column), over));
+            spinUntil(reaches(piecesDone(p, column), piecesUnder(column, pieces)));
             update(tile % row_blocks, column);
             tilesDone(p, column).fetch_add(1, std::memory_order_release);
         }
@@ -206,6 +205,17 @@ private:
         std::atomic<int> tiles_taken{0};
         int seats = 1;  // set before the panel starts
     };
+
+    // The tile column over piece `piece` of step 2, and the pieces of the
+    // `pieces` of step 2 under tile column `column`: the first tile column
+    // is over one piece, each other over pieces_per_tile_column_.
+    int columnOverPiece(int piece) const { return piece == 0 ? 0 : 1 + (piece - 1) / pieces_per_tile_column_; }
+    int piecesUnder(int column, int pieces) const
+    {
+        if (column == 0)
+            return std::min(1, pieces);
+        return std::min(pieces_per_tile_column_, pieces - 1 - (column - 1) * pieces_per_tile_column_);
+    }
 
     void waitForPanel(int p) { spinUntil(reaches(counters_[p].seats_done, counters_[p].seats)); }
 
