@@ -77,7 +77,7 @@ constexpr int kPivotRowColumns = kEliminationBlock;
 // Fewer rows than this per thread do not pay for the synchronisation.
 constexpr int kRowsPerThread = 16;
 
-// Pieces of step 2 under one tile column.
+// Pieces of step 2 under each tile column but the first.
 constexpr int kPiecesPerTileColumn = kTileColumns / kPivotRowColumns;
 static_assert(kTileColumns % kPivotRowColumns == 0);
 

@@ -115,8 +115,8 @@ private:
 class TeamSchedule {
 public:
     // `tile_columns`: the most tile columns of any panel's step 3;
-    // `pieces_per_tile_column`: the pieces of step 2 under one tile column,
-    // but for the first, which is over one.
+    // `pieces_per_tile_column`: the pieces of step 2 under each tile column
+    // but the first, which is over one piece.
     TeamSchedule(int panels, int tile_columns, int pieces_per_tile_column)
         : counters_(static_cast<std::size_t>(panels)), tile_columns_(tile_columns),
           pieces_per_tile_column_(pieces_per_tile_column),
