@@ -34,9 +34,9 @@
 
 #include "solver/spin_wait.h"
 
-// Threads that work on a panel: at most, and at the first panel.
+// Threads that work on a panel at most. The first panel has as many: the
+// whole team arrives there at once, with nothing else to do.
 inline constexpr int kPanelThreads = 8;
-inline constexpr int kFirstPanelThreads = 4;
 
 // With one thread on the panel there is no waiting to measure: every this
 // many panels two are tried again.
@@ -131,7 +131,7 @@ public:
     void start(int team)
     {
         max_seats_ = std::min(team, kPanelThreads);
-        counters_[0].seats = std::min(team, kFirstPanelThreads);
+        counters_[0].seats = max_seats_;
     }
 
     // Step 1 of panel p. A thread that gets one of its seats waits until the
