@@ -77,8 +77,7 @@ constexpr int kPivotRowColumns = kEliminationBlock;
 // Fewer rows than this per thread do not pay for the synchronisation.
 constexpr int kRowsPerThread = 16;
 
-// Pieces of step 2 under each tile column but the first.
-constexpr int kPiecesPerTileColumn = kTileColumns / kPivotRowColumns;
+// Each piece of step 2 lies under one tile column.
 static_assert(kTileColumns % kPivotRowColumns == 0);
 
 int piecesOf(int columns, int width) { return (columns + width - 1) / width; }
@@ -141,7 +140,7 @@ struct alignas(64) SlotCandidate {
 struct Shared {
     Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_, SolveObserver& observer_)
         : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), pivot_rows(n_ + 1), candidates(kPanelThreads),
-          schedule(piecesOf(n_, kEliminationBlock), tileColumns(n_, 0), kPiecesPerTileColumn)
+          schedule(piecesOf(n_, kEliminationBlock), tileColumns(n_, 0))
     {
     }
 
@@ -263,10 +262,15 @@ void eliminateAsTeamMember(Shared& s)
             if (p > 0)
                 s.schedule.waitForTileColumn(p - 1, tileColumnHolding(panel.K - 1, c0), row_blocks_before);
             finishPivotRows(s, panel, c0, std::min(c0 + kPivotRowColumns - 1, n));
+            return tileColumnHolding(panel.E, c0);
         });
 
         s.schedule.takeTiles(
-            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E), pieces,
+            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E),
+            [&](int column) {
+                const Range columns = tileColumnOf(n, panel.E, column);
+                return piecesOf(columns.last - columns.first + 1, kPivotRowColumns);
+            },
             [&](int row_block, int column) {
                 updateTile(s, panel, panel.E + 1 + row_block * kTileRows, tileColumnOf(n, panel.E, column));
             },

@@ -114,12 +114,9 @@ private:
 
 class TeamSchedule {
 public:
-    // `tile_columns`: the most tile columns of any panel's step 3;
-    // `pieces_per_tile_column`: the pieces of step 2 under each tile column
-    // but the first, which is over one piece.
-    TeamSchedule(int panels, int tile_columns, int pieces_per_tile_column)
+    // `tile_columns`: the most tile columns of any panel's step 3.
+    TeamSchedule(int panels, int tile_columns)
         : counters_(static_cast<std::size_t>(panels)), tile_columns_(tile_columns),
-          pieces_per_tile_column_(pieces_per_tile_column),
           pieces_done_(static_cast<std::size_t>(panels) * static_cast<std::size_t>(tile_columns)),
           tiles_done_(pieces_done_.size())
     {
@@ -158,25 +155,26 @@ public:
     }
 
     // Step 2 of panel p: calls finish(piece) for each of its `pieces` pieces
-    // that this thread takes, once the panel is done.
+    // that this thread takes, once the panel is done; finish returns the
+    // tile column of step 3 that the piece lies under.
     template <class Finish>
     void takePivotRowPieces(int p, int pieces, Finish finish)
     {
         PanelCounters& here = counters_[p];
         for (int piece; (piece = here.pivot_row_pieces_taken.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
             waitForPanel(p);
-            finish(piece);
-            piecesDone(p, columnOverPiece(piece)).fetch_add(1, std::memory_order_release);
+            const int column = finish(piece);
+            piecesDone(p, column).fetch_add(1, std::memory_order_release);
         }
     }
 
-    // Step 3 of panel p, whose step 2 had `pieces` pieces: calls
-    // update(row_block, column) for each tile that this thread takes, down
-    // each of the `columns` tile columns of `row_blocks` tiles in turn, once
-    // the pieces of step 2 over the tile's columns are done. Before each
-    // tile, calls between(first_column_done).
-    template <class Update, class Between>
-    void takeTiles(int p, int row_blocks, int columns, int pieces, Update update, Between between)
+    // Step 3 of panel p: calls update(row_block, column) for each tile that
+    // this thread takes, down each of the `columns` tile columns of
+    // `row_blocks` tiles in turn, once the piecesUnder(column) pieces of
+    // step 2 under the tile's column are done. Before each tile, calls
+    // between(first_column_done).
+    template <class PiecesUnder, class Update, class Between>
+    void takeTiles(int p, int row_blocks, int columns, PiecesUnder piecesUnder, Update update, Between between)
     {
         PanelCounters& here = counters_[p];
         const int tiles = row_blocks * columns;
@@ -186,7 +184,7 @@ public:
             if (tile >= tiles)
                 break;
             const int column = tile / row_blocks;
-            spinUntil(reaches(piecesDone(p, column), piecesUnder(column, pieces)));
+            spinUntil(reaches(piecesDone(p, column), piecesUnder(column)));
             update(tile % row_blocks, column);
             tilesDone(p, column).fetch_add(1, std::memory_order_release);
         }
@@ -205,17 +203,6 @@ private:
         std::atomic<int> tiles_taken{0};
         int seats = 1;  // set before the panel starts
     };
-
-    // The tile column over piece `piece` of step 2, and the pieces of the
-    // `pieces` of step 2 under tile column `column`: the first tile column
-    // is over one piece, each other over pieces_per_tile_column_.
-    int columnOverPiece(int piece) const { return piece == 0 ? 0 : 1 + (piece - 1) / pieces_per_tile_column_; }
-    int piecesUnder(int column, int pieces) const
-    {
-        if (column == 0)
-            return std::min(1, pieces);
-        return std::min(pieces_per_tile_column_, pieces - 1 - (column - 1) * pieces_per_tile_column_);
-    }
 
     void waitForPanel(int p) { spinUntil(reaches(counters_[p].seats_done, counters_[p].seats)); }
 
@@ -246,7 +233,6 @@ private:
 
     std::vector<PanelCounters> counters_;
     int tile_columns_;
-    int pieces_per_tile_column_;
     std::vector<std::atomic<int>> pieces_done_;
     std::vector<std::atomic<int>> tiles_done_;
     PanelMeeting meeting_;
