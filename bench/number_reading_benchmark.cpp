@@ -156,8 +156,7 @@ void benchmarkMenuReader(benchmark::State& state, const SystemText& system, Text
             std::istream in(&buf);
             readElements(in, a);
         } else {
-            platform::TextInFile in(system.countedFile.string(), platform::TextInBuf::kReadSize,
-                                    platform::readAheadFor(omp_get_max_threads()));
+            platform::TextInFile in(system.countedFile.string());
             readSystem(in, a);
         }
     }
@@ -181,8 +180,7 @@ void benchmarkStrictReader(benchmark::State& state, const SystemText& system, Te
             WholeTextBuf buf(text);
             read = readSystemStrictly(buf, a, omp_get_max_threads(), error);
         } else {
-            platform::TextInFile in(system.countedFile.string(), platform::TextInBuf::kReadSize,
-                                    platform::readAheadFor(omp_get_max_threads()));
+            platform::TextInFile in(system.countedFile.string());
             read = readSystemStrictly(in.buffer(), a, omp_get_max_threads(), error);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 
 #include "platform/read_at.h"
@@ -16,7 +17,7 @@ ReadAhead::ReadAhead(int fd, long long start, const Options& options)
 {
     assert(options_.blockBytes > 0);
     for (Slot& slot : slots_)
-        slot.memory = std::make_unique_for_overwrite<char[]>(options_.gapBytes + options_.blockBytes);
+        slot.memory = std::make_unique_for_overwrite<char[]>(options_.gapBytes + options_.blockBytes + kDataAlignment);
     // The reader holds one block while it takes the next: the others are the workers'.
     const int workers = std::clamp(options_.workers, 1, static_cast<int>(slots_.size()) - 1);
     try {
@@ -29,6 +30,12 @@ ReadAhead::ReadAhead(int fd, long long start, const Options& options)
 }
 
 ReadAhead::~ReadAhead() { stop(); }
+
+char* ReadAhead::dataOf(Slot& slot) const
+{
+    const auto gap_end = reinterpret_cast<std::uintptr_t>(slot.memory.get() + options_.gapBytes);
+    return slot.memory.get() + options_.gapBytes + (kDataAlignment - gap_end % kDataAlignment) % kDataAlignment;
+}
 
 void ReadAhead::stop()
 {
@@ -58,7 +65,7 @@ void ReadAhead::work()
         slot.index = index;
         lock.unlock();
         Block block;
-        block.data = slot.memory.get() + options_.gapBytes;
+        block.data = dataOf(slot);
         readBlock(index, block);
         lock.lock();
         slot.block = block;

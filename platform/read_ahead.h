@@ -69,6 +69,12 @@ private:
         long long index = -1;
     };
 
+    // Where a slot's text starts: past its gap, at a page boundary. The
+    // kernel's copy of a read runs at a quarter of the speed into memory
+    // 16 bytes past a cache line, where malloc's blocks start.
+    static constexpr std::size_t kDataAlignment = 4096;
+    char* dataOf(Slot& slot) const;
+
     Slot& slotOf(long long index) { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
     void work();
     void readBlock(long long index, Block& block) const;

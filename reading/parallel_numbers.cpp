@@ -100,18 +100,18 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
             return count;
         const char* const first = text.data();
         const char* const last = first + usable;
-        const std::vector<const char*> bounds =
-            pieceBounds(first, last, std::min<std::size_t>(threads, usable / pieceBytes_ + 1));
+        const std::vector<const char*> bounds = pieceBounds(
+            first, last, std::min(kPiecesPerThread * static_cast<std::size_t>(threads), usable / pieceBytes_ + 1));
         const std::size_t pieces = bounds.size() - 1;
         if (pieces_.size() < pieces)
             pieces_.resize(pieces);
         std::vector<NumberPiece>& parsed = pieces_;
         const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
-        const int piece_threads = static_cast<int>(pieces);
+        const int piece_threads = static_cast<int>(std::min<std::size_t>(pieces, static_cast<std::size_t>(threads)));
         // Memory running out for a piece's numbers may leave no region of
         // threads: it is thrown again after it.
         std::atomic<bool> out_of_memory = false;
-#pragma omp parallel for schedule(static, 1) num_threads(piece_threads) if (pieces > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(piece_threads) if (pieces > 1)
         for (std::size_t i = 0; i < pieces; i++) {
             try {
                 parsed[i] =
@@ -147,7 +147,7 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
             final_piece.stop = limited.stop;
             final_piece.lineEnds = limited.lineEnds;
         }
-        const int store_threads = static_cast<int>(used);
+        const int store_threads = static_cast<int>(std::min<std::size_t>(used, static_cast<std::size_t>(threads)));
 #pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
         for (std::size_t i = 0; i < used; i++)
             if (start[i + 1] > start[i])

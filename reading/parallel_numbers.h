@@ -38,9 +38,13 @@ public:
     using Store = std::function<void(std::size_t index, const double* values, std::size_t count)>;
 
     static constexpr std::size_t kChunkBytes = std::size_t(8) << 20;
-    static constexpr std::size_t kPieceBytes = std::size_t(256) << 10;
+    static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
+    // A chunk is cut into up to this many pieces per thread, which the
+    // threads take in turn as they finish: a thread that the machine slows
+    // down holds up the others by one small piece at most, not its share.
+    static constexpr std::size_t kPiecesPerThread = 4;
 
-    // `piece_bytes` is the smallest piece worth a thread of its own, and
+    // `piece_bytes` is the smallest piece worth parsing on its own, and
     // `chunk_bytes` what is taken from the cursor at a time (tests and fuzz
     // targets make them tiny, to cut the text everywhere).
     ParallelNumberReader(DataCursor& cursor, TokenEnd token_end, int threads, std::size_t piece_bytes = kPieceBytes,
