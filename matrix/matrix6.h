@@ -47,6 +47,12 @@ public:
     void initStat(TYPE* p, int size_r, int size_c);
     void initDynam(TYPE** p, int size_r, int size_c);
     void setSize(int row, int col);
+    // setSize for a caller that writes every element itself before any is
+    // read (the readers of data files): the new elements are left unset, so
+    // that the threads writing them are the first to touch their pages.
+    // True where the matrix now has new row x col storage; otherwise it is
+    // as setSize leaves it.
+    bool setSizeForOverwrite(int row, int col);
     int getSizeRow() { return sizeRow; }
     int getSizeCol() { return sizeCol; }
 
@@ -121,6 +127,7 @@ private:
 
     static bool validSize(int row, int col) { return row >= 1 && col >= 1 && row <= maxSize && col <= maxSize; }
     bool allocate(int row, int col, bool zero);
+    bool resize(int row, int col, bool zero);
     void release();
     void copyElements(TMatrix& m);
     TYPE& failedAccess(int error_id);
@@ -153,9 +160,10 @@ private:
 // Storage
 
 // Allocates row x col storage: the row table first, then each row in turn,
-// every allocation checked at once. Unset elements are zeros. When memory runs
-// out, whatever was allocated is freed, the matrix is left empty and one
-// console line says so; the caller goes on with an empty matrix.
+// every allocation checked at once. The elements are zeros with `zero`, else
+// unset. When memory runs out, whatever was allocated is freed, the matrix is
+// left empty and one console line says so; the caller goes on with an empty
+// matrix.
 template <class T>
 bool TMatrix<T>::allocate(int row, int col, bool zero)
 {
@@ -274,19 +282,33 @@ TMatrix<T>::~TMatrix()
 }
 
 template <class T>
-void TMatrix<T>::setSize(int row, int col)
+bool TMatrix<T>::resize(int row, int col, bool zero)
 {
     if (row == 0 && col == 0) {
         release();
         array = nullptr;
         sizeRow = 0;
         sizeCol = 0;
-    } else if (validSize(row, col)) {
-        release();
-        allocate(row, col, true);
-    } else {
-        error(6);
+        return false;
     }
+    if (!validSize(row, col)) {
+        error(6);
+        return false;
+    }
+    release();
+    return allocate(row, col, zero);
+}
+
+template <class T>
+void TMatrix<T>::setSize(int row, int col)
+{
+    resize(row, col, true);
+}
+
+template <class T>
+bool TMatrix<T>::setSizeForOverwrite(int row, int col)
+{
+    return resize(row, col, false);
 }
 
 template <class T>

@@ -29,8 +29,14 @@ using SerialStep = std::function<bool(std::size_t done)>;
 std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
                         const SerialStep& serial);
 
-// readNumbers into the elements of a_b; `serial` reads into element `done`.
+// readNumbers into the elements of a_b; `serial` reads into element `done`,
+// which it leaves as it was where it says no.
 using SerialElementStep = std::function<bool(double& element, std::size_t done)>;
 std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialElementStep& serial);
+
+// fillElements into storage that setSizeForOverwrite left unset: the elements
+// that the reading does not reach, where it ends or throws, become zeros, as
+// setSize would have left them.
+std::size_t fillUnsetElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialElementStep& serial);
 
 #endif

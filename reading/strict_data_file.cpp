@@ -66,8 +66,8 @@ public:
             error.count = n;
             return false;
         };
-        a_b.setSize(n, n + 1);
-        if (a_b.getSizeRow() != n)
+        // Every element is read or zeroed (fillUnsetElements).
+        if (!a_b.setSizeForOverwrite(n, n + 1))
             return no_memory();
         try {
             if (!readElements(a_b, error))
@@ -136,8 +136,9 @@ private:
     bool readElements(TMatrix<double>& a_b, StrictReadError& error)
     {
         const std::size_t wanted = elementCount(a_b);
-        return fillElements(a_b, reader_,
-                            [&](double& element, std::size_t done) { return serialStep(element, done, wanted, error); })
+        return fillUnsetElements(
+                   a_b, reader_,
+                   [&](double& element, std::size_t done) { return serialStep(element, done, wanted, error); })
             == wanted;
     }
 

@@ -172,6 +172,27 @@ const SetSizeCase kSetSizeCases[] = {
     {"RefusedOnEmptyStaysEmpty", {}, 0, 1, {6}, {}},
 };
 
+// setSizeForOverwrite takes and refuses the same sizes, with the same codes,
+// and says whether it gave new storage; only the new elements' values are
+// left to the caller.
+TEST_P(SetSize, ForOverwriteGivesTheSameShapesAndCodes)
+{
+    const SetSizeCase& c = GetParam();
+    Matrix a;
+    setRows(a, c.before);
+    ErrorCapture capture;
+    const bool resized = a.setSizeForOverwrite(c.rows, c.cols);
+    EXPECT_EQ(capture.codes(), c.codes);
+    const bool new_storage = c.codes.empty() && !c.after.empty();
+    EXPECT_EQ(resized, new_storage);
+    if (new_storage) {
+        EXPECT_EQ(a.getSizeRow(), c.rows);
+        EXPECT_EQ(a.getSizeCol(), c.cols);
+    } else {
+        EXPECT_EQ(rowsOf(a), c.after);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SetSize, testing::ValuesIn(kSetSizeCases), CaseName());
 
 // ---------------------------------------------------------------------------
@@ -622,6 +643,13 @@ const AllocationCase kAllocationCases[] = {
      [](Matrix&, Matrix& result) {
          result.setSize(2, 2);
          result.setSize(32767, 32767);
+     },
+     memoryLine(32767, 32767), kFiftyMiB},
+    {"SetSizeForOverwrite", kNoSource, 64 * kMiB,
+     [](Matrix&, Matrix& result) {
+         result.setSize(2, 2);
+         if (result.setSizeForOverwrite(32767, 32767))
+             std::cout << "new storage reported\n";
      },
      memoryLine(32767, 32767), kFiftyMiB},
     {"CopyConstructor", kLargeSource, 64 * kMiB,

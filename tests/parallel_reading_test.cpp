@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +24,13 @@
 
 #include "matrix/matrix6.h"
 #include "platform/text_file.h"
+#include "reading/data_cursor.h"
 #include "reading/data_file.h"
+#include "reading/element_filling.h"
 #include "reading/strict_data_file.h"
 #include "tests/case_name.h"
 #include "tests/chunked_view_buf.h"
+#include "tests/matrix_rows.h"
 #include "tests/thread_count.h"
 
 namespace {
@@ -90,6 +94,34 @@ Outcome readInParallel(const std::string& text, std::size_t chunk, int rows, int
     return readWith(in, rows, cols, [piece_bytes](std::istream& s, Matrix& a) { readElements(s, a, piece_bytes); });
 }
 
+// Reading into storage that setSizeForOverwrite left unset, here holding
+// kUnset for whatever such storage may hold.
+Outcome readIntoUnsetStorage(const std::string& text, std::size_t chunk, int rows, int cols, int threads,
+                             std::size_t piece_bytes)
+{
+    ChunkedViewBuf buf(text, chunk);
+    std::istream in(&buf);
+    ScopedThreadCount count(threads);
+    return readWith(in, rows, cols, [&buf, threads, piece_bytes](std::istream& s, Matrix& a) {
+        a.setSizeForOverwrite(a.getSizeRow(), a.getSizeCol());
+        a.init(kUnset);
+        DataCursor cursor(buf);
+        ParallelNumberReader reader(cursor, TokenEnd::Grammar, threads, piece_bytes);
+        fillUnsetElements(a, reader,
+                          [&s, &buf](double& element, std::size_t) { return extractNumberFromView(s, buf, element); });
+    });
+}
+
+// readArray into storage that setSize zeroed.
+Outcome readSeriallyIntoZeros(const std::string& text, int rows, int cols)
+{
+    std::istringstream in(text);
+    return readWith(in, rows, cols, [](std::istream& s, Matrix& a) {
+        a.setSize(a.getSizeRow(), a.getSizeCol());
+        a.readArray(s);
+    });
+}
+
 // Threads and the smallest piece: from one piece to a cut every few bytes.
 struct Split {
     int threads;
@@ -110,6 +142,18 @@ TEST_P(ParallelMenuReading, MatchesTheSerialReading)
                 << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
 }
 
+// The elements that the text does not reach, where it ends or where a token
+// fails, are zeros, as in zeroed storage; the rest and the stream as always.
+TEST_P(ParallelMenuReading, IntoUnsetStorageZerosWhatTheTextDoesNotReach)
+{
+    const ReadCase& c = GetParam();
+    const Outcome serial = readSeriallyIntoZeros(c.text, c.rows, c.cols);
+    for (const Split split : kSplits)
+        for (const std::size_t chunk : kChunks)
+            EXPECT_EQ(readIntoUnsetStorage(c.text, chunk, c.rows, c.cols, split.threads, split.pieceBytes), serial)
+                << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
+}
+
 INSTANTIATE_TEST_SUITE_P(Splits, ParallelMenuReading,
                          testing::Values(
                              // the limit inside a piece, at its end, and past the data
@@ -126,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Splits, ParallelMenuReading,
                              // long tokens across many pieces
                              ReadCase{std::string(300, '0') + "7 " + std::string(200, '9') + " 1", 1, 3},
                              ReadCase{"1 2 " + std::string(100, '5') + "x 3", 1, 4}));
+
+// A step that throws leaves zeros after the elements read before it.
+TEST(UnsetStorageReading, StepThatThrowsLeavesZerosAfterWhatWasRead)
+{
+    for (const Split split : kSplits) {
+        ChunkedViewBuf buf("1 2 3 4 x 6", 3);
+        Matrix a;
+        a.setSizeForOverwrite(2, 3);
+        a.init(kUnset);
+        DataCursor cursor(buf);
+        ParallelNumberReader reader(cursor, TokenEnd::Grammar, split.threads, split.pieceBytes);
+        EXPECT_THROW(
+            fillUnsetElements(a, reader, [](double&, std::size_t) -> bool { throw std::runtime_error("step"); }),
+            std::runtime_error);
+        EXPECT_EQ(rowsOf(a), (Rows{{1, 2, 3}, {4, 0, 0}})) << split.threads << " threads";
+    }
+}
 
 // Texts made of what numbers are made of, at random.
 TEST(ParallelMenuReadingRandom, RandomTextsMatch)
