@@ -76,13 +76,21 @@ void ReadAhead::work()
     }
 }
 
+std::size_t ReadAhead::firstBlockBytes() const
+{
+    const std::size_t gap = options_.gapBytes;
+    return gap > 0 && gap < options_.blockBytes ? gap : options_.blockBytes;
+}
+
 void ReadAhead::readBlock(long long index, Block& block) const
 {
-    const long long offset = start_ + index * static_cast<long long>(options_.blockBytes);
+    const std::size_t first = firstBlockBytes();
+    const long long offset = start_
+        + (index == 0 ? 0 : static_cast<long long>(first) + (index - 1) * static_cast<long long>(options_.blockBytes));
+    const std::size_t bytes = index == 0 ? first : options_.blockBytes;
     std::size_t got = 0;
-    while (got < options_.blockBytes) {
-        const long long n =
-            readAt(fd_, block.data + got, options_.blockBytes - got, offset + static_cast<long long>(got));
+    while (got < bytes) {
+        const long long n = readAt(fd_, block.data + got, bytes - got, offset + static_cast<long long>(got));
         if (n <= 0) {
             if (n < 0)
                 block.error = errno;

@@ -6,8 +6,13 @@
 //   blocks in file order:  0 1 2 3 4 5 ...
 //   slots (the ring):      block k lives in slot k % slots
 //   a worker claims the next block once its slot is free, reads it with
-//   readAt at start + k * blockBytes, and marks it ready; the reader takes
-//   the blocks in order with next() and gives each back with release().
+//   readAt, and marks it ready; the reader takes the blocks in order with
+//   next() and gives each back with release().
+//
+// Block 0 is as large as the gap in front of a block (where that is smaller
+// than a block), and the others are blockBytes long: the first bytes of the
+// file, where a data file's count is, come at once, and what the reader
+// leaves of them fits in front of block 1.
 //
 // The first block that ends short (the end of the file), holds a Ctrl-Z or
 // meets a read error is the last: no worker claims one after it. A file that
@@ -76,6 +81,7 @@ private:
     char* dataOf(Slot& slot) const;
 
     Slot& slotOf(long long index) { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
+    std::size_t firstBlockBytes() const;
     void work();
     void readBlock(long long index, Block& block) const;
     void stop();
