@@ -393,8 +393,24 @@ struct TextNumber {
 
 // Flattened so that the cursor lives in registers: the parallel readers spend
 // most of their time here.
+//
+// The usual token, a number followed by white space, is from_chars' alone:
+// from a digit or a point, after one sign at most, from_chars takes what the
+// grammar takes, so where it stops at white space the grammar's token ends
+// there too, with from_chars' value (convertText's). Every other token (one
+// that ends elsewhere or at `last`, out of range, or not starting so) is
+// scanned by the grammar.
 [[gnu::flatten]] inline TextNumber parseNumberText(const char* first, const char* last)
 {
+    using number_reading_detail::isDigit;
+    const char* const body = first != last && (*first == '+' || *first == '-') ? first + 1 : first;
+    if (body != last && (isDigit(*body) || *body == '.')) {
+        double value = 0;
+        const char* const digits = *first == '+' ? body : first;  // from_chars takes no '+'
+        const auto result = std::from_chars(digits, last, value, std::chars_format::general);
+        if (result.ec == std::errc() && result.ptr != last && isNumberSpace(*result.ptr))
+            return {result.ptr, true, false, value};
+    }
     number_reading_detail::ByteInput in(first, last);
     const bool good = number_reading_detail::scanNumber(in);
     const char* stop = in.position();

@@ -132,6 +132,22 @@ TEST_P(ExtractNumberTable, ParsesTheSameFromBytes)
     EXPECT_EQ(number.cut, c.rest.empty());
 }
 
+// The same with white space after the token, where the usual number ends:
+// it is no longer cut, and stops where it stopped.
+TEST_P(ExtractNumberTable, ParsesTheSameFromBytesFollowedBySpace)
+{
+    const NumberCase& c = GetParam();
+    const std::string text = std::string(afterSpace(c.input)) + " ";
+    const TextNumber number = parseNumberText(text.data(), text.data() + text.size());
+    EXPECT_EQ(number.good, c.read);
+    if (c.read) {
+        EXPECT_EQ(number.value, c.value);
+        EXPECT_EQ(std::signbit(number.value), std::signbit(c.value)) << number.value;
+    }
+    EXPECT_EQ(std::string(number.stop, text.data() + text.size()), c.rest + " ");
+    EXPECT_FALSE(number.cut);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Syntax, ExtractNumberTable,
     testing::Values(NumberCase{"1 2 3", true, 1.0, " 2 3", State::good},
