@@ -130,28 +130,33 @@ struct Split {
 const Split kSplits[] = {{1, 1}, {2, 1}, {3, 2}, {5, 1}, {7, 1}, {7, 3}};
 const std::size_t kChunks[] = {1, 3, 1 << 20};
 
+// Each parallel reading against its serial counterpart: into storage as it
+// is, where what the text does not reach keeps its value, and into storage
+// left unset, where that becomes zeros as in zeroed storage.
+struct ReadingPair {
+    const char* name;
+    Outcome (*parallel)(const std::string& text, std::size_t chunk, int rows, int cols, int threads,
+                        std::size_t piece_bytes);
+    Outcome (*serial)(const std::string& text, int rows, int cols);
+};
+const ReadingPair kReadingPairs[] = {
+    {"into storage as it is", readInParallel, readSerially},
+    {"into unset storage", readIntoUnsetStorage, readSeriallyIntoZeros},
+};
+
 class ParallelMenuReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ParallelMenuReading, MatchesTheSerialReading)
 {
     const ReadCase& c = GetParam();
-    const Outcome serial = readSerially(c.text, c.rows, c.cols);
-    for (const Split split : kSplits)
-        for (const std::size_t chunk : kChunks)
-            EXPECT_EQ(readInParallel(c.text, chunk, c.rows, c.cols, split.threads, split.pieceBytes), serial)
-                << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
-}
-
-// The elements that the text does not reach, where it ends or where a token
-// fails, are zeros, as in zeroed storage; the rest and the stream as always.
-TEST_P(ParallelMenuReading, IntoUnsetStorageZerosWhatTheTextDoesNotReach)
-{
-    const ReadCase& c = GetParam();
-    const Outcome serial = readSeriallyIntoZeros(c.text, c.rows, c.cols);
-    for (const Split split : kSplits)
-        for (const std::size_t chunk : kChunks)
-            EXPECT_EQ(readIntoUnsetStorage(c.text, chunk, c.rows, c.cols, split.threads, split.pieceBytes), serial)
-                << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk " << chunk;
+    for (const ReadingPair& pair : kReadingPairs) {
+        const Outcome serial = pair.serial(c.text, c.rows, c.cols);
+        for (const Split split : kSplits)
+            for (const std::size_t chunk : kChunks)
+                EXPECT_EQ(pair.parallel(c.text, chunk, c.rows, c.cols, split.threads, split.pieceBytes), serial)
+                    << pair.name << ", " << split.threads << " threads, pieces from " << split.pieceBytes << ", chunk "
+                    << chunk;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, ParallelMenuReading,
