@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,6 +49,14 @@ struct Run {
 Run run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& in, const fs::path& out,
         const fs::path& err)
 {
+    // Truncating the output of a run before would wait for the kernel to
+    // write its pages back (a file rewritten from empty is written back at
+    // its close): that is no part of this run, so it goes before the clock.
+    for (const fs::path& file : {out, err}) {
+        std::error_code ignored;
+        if (fs::is_regular_file(file, ignored))
+            fs::remove(file, ignored);
+    }
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0)
