@@ -127,8 +127,9 @@ private:
     {
         const std::string& name = options_.file;
         // "-" is descriptor 0 itself, whatever it is and wherever it stands.
-        platform::TextInFile in_file =
-            name == "-" ? platform::TextInFile(platform::Descriptor{0}) : platform::TextInFile(name);
+        platform::TextInFile in_file = name == "-"
+            ? platform::TextInFile(platform::Descriptor{0})
+            : platform::TextInFile(name, platform::TextInBuf::kReadSize, platform::readAheadFor(threads_));
         if (in_file.fail()) {
             output_.complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(in_file.openError()));
             return false;

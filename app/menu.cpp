@@ -54,7 +54,7 @@ void loadSystem(TMatrix<double>& a_b)
     platform::readName(std::cin, str, [] {
         std::cout << "Введите имя файла или нажмите Ctrl-D, чтобы вернуться в меню" << std::endl;
     });
-    platform::TextInFile in_file(str);
+    platform::TextInFile in_file(str, platform::TextInBuf::kReadSize, platform::readAheadFor(omp_get_max_threads()));
     if (!in_file.fail()) {
         {
             platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });

@@ -156,7 +156,8 @@ void benchmarkMenuReader(benchmark::State& state, const SystemText& system, Text
             std::istream in(&buf);
             readElements(in, a);
         } else {
-            platform::TextInFile in(system.countedFile.string());
+            platform::TextInFile in(system.countedFile.string(), platform::TextInBuf::kReadSize,
+                                    platform::readAheadFor(omp_get_max_threads()));
             readSystem(in, a);
         }
     }
@@ -180,7 +181,8 @@ void benchmarkStrictReader(benchmark::State& state, const SystemText& system, Te
             WholeTextBuf buf(text);
             read = readSystemStrictly(buf, a, omp_get_max_threads(), error);
         } else {
-            platform::TextInFile in(system.countedFile.string());
+            platform::TextInFile in(system.countedFile.string(), platform::TextInBuf::kReadSize,
+                                    platform::readAheadFor(omp_get_max_threads()));
             read = readSystemStrictly(in.buffer(), a, omp_get_max_threads(), error);
         }
     }

@@ -34,9 +34,9 @@ public:
     struct Options {
         std::size_t blockBytes = std::size_t(8) << 20;
         std::size_t gapBytes = std::size_t(64) << 10;  // free room in front of each block's text
-        // One thread reads faster than the parse on all the others: more
-        // would only take their cores. Three slots: the block in view, the
-        // next one ready, and the one being read.
+        // One reading thread and three slots: the block in view, the next
+        // one ready, and the one being read. A run of many threads reads
+        // with two (readAheadFor).
         int slots = 3;
         int workers = 1;
     };

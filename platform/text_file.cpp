@@ -35,6 +35,16 @@ OutputOptions resultFileOptions(bool owned)
 
 }  // namespace
 
+ReadAheadChoice readAheadFor(int threads)
+{
+    ReadAheadChoice choice;
+    if (threads >= 8) {
+        choice.blocks.workers = 2;
+        choice.blocks.slots = 4;  // the block in view, one ready, one for each reader
+    }
+    return choice;
+}
+
 TextInBuf::~TextInBuf()
 {
     ahead_.reset();  // its threads read the descriptor

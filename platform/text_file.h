@@ -33,6 +33,12 @@ struct ReadAheadChoice {
     ReadAhead::Options blocks;
 };
 
+// The read-ahead of a run on `threads` threads, which the parse shares with
+// the readers. From eight on, two of them read: one thread takes about 2 ms
+// for a block (its read and text-mode scan), longer than the parse of it on
+// the rest. Below eight, the second reader's core is worth more to the parse.
+ReadAheadChoice readAheadFor(int threads);
+
 // The stream buffer of a text file being read, filled by large read() calls
 // with the CR bytes already removed and the data cut at the first byte 26.
 // A large regular file opened by name is read ahead instead (ReadAhead): its
