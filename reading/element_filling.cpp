@@ -14,16 +14,27 @@ std::size_t elementCount(TMatrix<double>& a_b)
     return static_cast<std::size_t>(a_b.getSizeRow()) * static_cast<std::size_t>(a_b.getSizeCol());
 }
 
-void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values, std::size_t count)
+namespace {
+
+// Elements index .. index + count - 1 of a_b, the rest of one row at a time:
+// run(row, k, n) for the n elements from element index + k on, at row.
+template <class Run>
+void forEachRowRun(TMatrix<double>& a_b, std::size_t index, std::size_t count, Run run)
 {
     const auto cols = static_cast<std::size_t>(a_b.getSizeCol());
     for (std::size_t k = 0; k < count;) {
-        // the rest of one row at a time
-        double* row = &elementAt(a_b, index + k);
         const std::size_t n = std::min(count - k, cols - (index + k) % cols);
-        std::copy(values + k, values + k + n, row);
+        run(&elementAt(a_b, index + k), k, n);
         k += n;
     }
+}
+
+}  // namespace
+
+void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values, std::size_t count)
+{
+    forEachRowRun(a_b, index, count,
+                  [values](double* row, std::size_t k, std::size_t n) { std::copy(values + k, values + k + n, row); });
 }
 
 std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
@@ -68,17 +79,11 @@ std::size_t fillTracked(TMatrix<double>& a_b, ParallelNumberReader& reader, cons
         });
 }
 
-// Zeros elements [first, elementCount) of a_b, the rest of a row at a time.
+// Zeros elements [first, elementCount) of a_b.
 void zeroElementsFrom(TMatrix<double>& a_b, std::size_t first)
 {
-    const auto cols = static_cast<std::size_t>(a_b.getSizeCol());
-    const std::size_t total = elementCount(a_b);
-    for (std::size_t k = first; k < total;) {
-        double* row = &elementAt(a_b, k);
-        const std::size_t n = cols - k % cols;
-        std::fill(row, row + n, 0.0);
-        k += n;
-    }
+    forEachRowRun(a_b, first, elementCount(a_b) - first,
+                  [](double* row, std::size_t, std::size_t n) { std::fill(row, row + n, 0.0); });
 }
 
 }  // namespace
