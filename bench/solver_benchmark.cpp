@@ -10,7 +10,9 @@
 // random system: the literal schedule on one thread, the fast schedule on one
 // thread and on every thread that OpenMP offers (OMP_NUM_THREADS, else all
 // hardware threads), each in ns per update (n^3/3 updates), the fast ones
-// with their speed-up over the literal one. Every solve of a size must have
+// with their speed-up over the literal one; before them, the back
+// substitution alone, the chain that no schedule shares out. Every solve of a
+// size must have
 // the bits of the first one, the literal one where it ran. The literal
 // schedule is left out above --literal-max (it takes minutes at n = 4000).
 #include <omp.h>
@@ -218,6 +220,37 @@ void makeSystem(int n, TMatrix<double>& a, TMatrix<double>& b)
     }
 }
 
+// The solver's back substitution alone, on a unit upper triangle: its n(n-1)/2
+// updates are one chain (each x[k] starts from x[k + 1]), so no schedule can
+// share it out. In ns per step, and against one core's floor for the
+// elimination's n^3/3 updates shared out over `threads`: a threaded solve's
+// times_one_core_floor is at least 1 plus this.
+void benchmarkBackSubstitution(benchmark::State& state, int threads, int n)
+{
+    TMatrix<double> u;
+    TMatrix<double> b;
+    makeSystem(n, u, b);
+    // Small off-diagonal elements keep every x[k] near b[k].
+    for (int i = 1; i <= n; i++) {
+        for (int j = 1; j < i; j++)
+            u(i, j) = 0;
+        u(i, i) = 1;
+        for (int j = i + 1; j <= n; j++)
+            u(i, j) /= n;
+    }
+    TMatrix<double> x(n, 1);
+    LoopClock clock;
+    for (auto _ : state) {
+        backSubstitute<KnownInRange>(u, b, x, n);
+        benchmark::ClobberMemory();
+    }
+    const double steps = 0.5 * n * (n - 1.0);
+    const double ns = clock.nsPerItem(state, steps);
+    state.counters["ns_per_step"] = ns;
+    if (const auto floor = referenceFigure(kFloor))
+        state.counters["of_one_core_floor"] = ns * steps / (*floor * n * n * n / 3 / threads);
+}
+
 // The first solution of each size and the benchmark that found it.
 struct FirstSolution {
     std::string from;
@@ -365,6 +398,8 @@ void registerBenchmarks(const Options& options)
                 ->Unit(benchmark::kMillisecond);
         };
         const std::string size = "/n:" + std::to_string(n);
+        benchmark::RegisterBenchmark(("back_substitution" + size).c_str(), benchmarkBackSubstitution, all_threads, n)
+            ->UseRealTime();
         if (n <= options.literal_max)
             add(literalName(n), Schedule::literal, 1);
         add("solve/fast/1_thread" + size, Schedule::fast, 1);
