@@ -15,11 +15,16 @@ struct WorkingCopies {
     // A and b straight out of the augmented matrix, n x (n + 1) with n >= 1,
     // row by row on `threads` threads: the elements of the matrix's cuts
     // getPart(1, 1, n, n) and getCol(n + 1), without the cuts' own copies,
-    // which take a tenth of a solve at n = 2000.
-    WorkingCopies(TMatrix<double>& a_b, int threads)
-        : a(a_b.getSizeRow(), a_b.getSizeRow()), b(a_b.getSizeRow(), 1), n(a.getSizeRow())
+    // which take a tenth of a solve at n = 2000. The copies are sized
+    // without zeros, as the copy writes every element: the copying threads
+    // touch the new pages first, side by side, not one thread zeroing them.
+    WorkingCopies(TMatrix<double>& a_b, int threads) : n(0)
     {
-        if (n != a_b.getSizeRow() || b.getSizeRow() != n)  // out of memory: the matrix has said so
+        const int rows = a_b.getSizeRow();
+        a.setSizeForOverwrite(rows, rows);
+        b.setSizeForOverwrite(rows, 1);
+        n = a.getSizeRow();
+        if (n != rows || b.getSizeRow() != n)  // out of memory: the matrix has said so
             return;
 #pragma omp parallel for schedule(static) num_threads(std::max(1, threads))
         for (int i = 1; i <= n; i++) {
