@@ -10,7 +10,7 @@
 // random system: the literal schedule on one thread, the fast schedule on one
 // thread and on every thread that OpenMP offers (OMP_NUM_THREADS, else all
 // hardware threads), each in ns per update (n^3/3 updates), the fast ones
-// with their speed-up over the literal one; before them, the back
+// with their speed-up over the literal one; after them, the back
 // substitution alone, the chain that no schedule shares out. Every solve of a
 // size must have
 // the bits of the first one, the literal one where it ran. The literal
@@ -398,12 +398,13 @@ void registerBenchmarks(const Options& options)
                 ->Unit(benchmark::kMillisecond);
         };
         const std::string size = "/n:" + std::to_string(n);
-        benchmark::RegisterBenchmark(("back_substitution" + size).c_str(), benchmarkBackSubstitution, all_threads, n)
-            ->UseRealTime();
         if (n <= options.literal_max)
             add(literalName(n), Schedule::literal, 1);
         add("solve/fast/1_thread" + size, Schedule::fast, 1);
         add("solve/fast/all_threads" + size, Schedule::fast, all_threads);
+        // After the solves of the size, which run as they did without it.
+        benchmark::RegisterBenchmark(("back_substitution" + size).c_str(), benchmarkBackSubstitution, all_threads, n)
+            ->UseRealTime();
     }
 }
 
