@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/populate_pages.h"
 #include "platform/read_at.h"
 #include "platform/text_mode.h"
 
 namespace platform {
 
-ReadAhead::ReadAhead(int fd, long long start, const Options& options)
-    : fd_(fd), start_(start), options_(options), slots_(static_cast<std::size_t>(std::max(2, options.slots))),
-      lastIndex_(std::numeric_limits<long long>::max())
+ReadAhead::ReadAhead(int fd, long long start, const Options& options, long long size)
+    : fd_(fd), start_(start), size_(size), options_(options),
+      slots_(static_cast<std::size_t>(std::max(2, options.slots))), lastIndex_(std::numeric_limits<long long>::max())
 {
     assert(options_.blockBytes > 0);
     for (Slot& slot : slots_)
@@ -66,6 +67,7 @@ void ReadAhead::work()
         lock.unlock();
         Block block;
         block.data = dataOf(slot);
+        populateFor(slot, index);
         readBlock(index, block);
         lock.lock();
         slot.block = block;
@@ -82,12 +84,39 @@ std::size_t ReadAhead::firstBlockBytes() const
     return gap > 0 && gap < options_.blockBytes ? gap : options_.blockBytes;
 }
 
+long long ReadAhead::blockOffset(long long index) const
+{
+    return start_
+        + (index == 0
+               ? 0
+               : static_cast<long long>(firstBlockBytes()) + (index - 1) * static_cast<long long>(options_.blockBytes));
+}
+
+std::size_t ReadAhead::blockBytes(long long index) const
+{
+    return index == 0 ? firstBlockBytes() : options_.blockBytes;
+}
+
+// The slot's room for what block `index` will read, made present in one
+// call the first time a block needs it (the kernel's copy would otherwise
+// fault the new pages in one by one). Up to the file's known end only.
+void ReadAhead::populateFor(Slot& slot, long long index) const
+{
+    std::size_t bytes = blockBytes(index);
+    if (size_ >= 0) {
+        const long long left = std::max(0LL, size_ - blockOffset(index));
+        bytes = static_cast<std::size_t>(std::min(static_cast<long long>(bytes), left));
+    }
+    if (bytes > slot.populated) {
+        populatePages(dataOf(slot) + slot.populated, bytes - slot.populated);
+        slot.populated = bytes;
+    }
+}
+
 void ReadAhead::readBlock(long long index, Block& block) const
 {
-    const std::size_t first = firstBlockBytes();
-    const long long offset = start_
-        + (index == 0 ? 0 : static_cast<long long>(first) + (index - 1) * static_cast<long long>(options_.blockBytes));
-    const std::size_t bytes = index == 0 ? first : options_.blockBytes;
+    const long long offset = blockOffset(index);
+    const std::size_t bytes = blockBytes(index);
     std::size_t got = 0;
     while (got < bytes) {
         const long long n = readAt(fd_, block.data + got, bytes - got, offset + static_cast<long long>(got));

@@ -6,8 +6,9 @@
 //   blocks in file order:  0 1 2 3 4 5 ...
 //   slots (the ring):      block k lives in slot k % slots
 //   a worker claims the next block once its slot is free, reads it with
-//   readAt, and marks it ready; the reader takes the blocks in order with
-//   next() and gives each back with release().
+//   readAt (the slot's new pages made present first, in one call), and
+//   marks it ready; the reader takes the blocks in order with next() and
+//   gives each back with release().
 //
 // Block 0 is as large as the gap in front of a block (where that is smaller
 // than a block), and the others are blockBytes long: the first bytes of the
@@ -50,9 +51,10 @@ public:
     };
 
     // Starts the workers at `start` of fd, which must stay open until the
-    // object is gone. Throws std::bad_alloc or std::system_error when the
-    // memory or the threads cannot be had.
-    ReadAhead(int fd, long long start, const Options& options);
+    // object is gone; `size` is the file's size where known (else -1), which
+    // bounds the memory made present for a block. Throws std::bad_alloc or
+    // std::system_error when the memory or the threads cannot be had.
+    ReadAhead(int fd, long long start, const Options& options, long long size = -1);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -72,6 +74,7 @@ private:
         Block block;
         State state = State::Free;
         long long index = -1;
+        std::size_t populated = 0;  // bytes of text room made present so far
     };
 
     // Where a slot's text starts: past its gap, at a page boundary. The
@@ -82,12 +85,16 @@ private:
 
     Slot& slotOf(long long index) { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
     std::size_t firstBlockBytes() const;
+    long long blockOffset(long long index) const;
+    std::size_t blockBytes(long long index) const;
+    void populateFor(Slot& slot, long long index) const;
     void work();
     void readBlock(long long index, Block& block) const;
     void stop();
 
     const int fd_;
     const long long start_;
+    const long long size_;
     const Options options_;
     std::vector<Slot> slots_;
 

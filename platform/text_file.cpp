@@ -89,7 +89,7 @@ bool TextInBuf::take(int fd, bool owned)
     // the threads for it, in turn.
     if (owned && readAhead_.blocks.workers > 0 && size > 0 && size >= readAhead_.leastFileBytes) {
         try {
-            ahead_ = std::make_unique<ReadAhead>(fd, 0, readAhead_.blocks);
+            ahead_ = std::make_unique<ReadAhead>(fd, 0, readAhead_.blocks, size);
         } catch (const std::bad_alloc&) {
         } catch (const std::system_error&) {
         }
