@@ -144,11 +144,14 @@ void TerminalGuard::enterKeyMode()
     tcsetattr(fd_, TCSANOW, &raw);
 }
 
-void TerminalGuard::leaveKeyMode()
+void TerminalGuard::leaveKeyMode(bool echo)
 {
     if (!terminal_ || !inKeyMode_)
         return;
-    tcsetattr(fd_, TCSANOW, &g_found);
+    termios modes = g_found;
+    if (!echo)
+        modes.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    tcsetattr(fd_, TCSANOW, &modes);
     inKeyMode_ = false;
 }
 

@@ -34,7 +34,8 @@ public:
     // once; the signal keys (ISIG) keep working. What is typed while nobody
     // reads waits, unechoed, for the next read.
     void enterKeyMode();
-    void leaveKeyMode();  // back to the modes as found
+    // Back to the modes as found; with `echo` false, without their echo.
+    void leaveKeyMode(bool echo = true);
 
     // Readable (one byte per resume) after the process has been stopped and
     // continued, or its window resized; -1 on no terminal. takeResumes()
@@ -44,11 +45,13 @@ public:
 
     // The modes as found for one scope (a line typed with the terminal's own
     // or a line editor's editing), key mode again afterwards if it was on.
+    // A line editor draws what is typed itself: for it the echo stays off,
+    // or what is typed before it takes the terminal would show twice.
     class LineMode {
     public:
-        explicit LineMode(TerminalGuard& guard) : guard_(guard), wasKeyMode_(guard.inKeyMode_)
+        explicit LineMode(TerminalGuard& guard, bool echo = true) : guard_(guard), wasKeyMode_(guard.inKeyMode_)
         {
-            guard_.leaveKeyMode();
+            guard_.leaveKeyMode(echo);
         }
         ~LineMode()
         {

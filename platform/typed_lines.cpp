@@ -11,7 +11,9 @@ bool TypedLines::takeLine(std::string& line)
 {
     if (!source_.isTerminal() || !terminal_.isTerminal())
         return source_.takeLine(line);
-    TerminalGuard::LineMode line_mode(terminal_);
+    // The terminal's own editing, where the screen is no terminal; else the
+    // line editor's, which draws what is typed.
+    TerminalGuard::LineMode line_mode(terminal_, record_ == nullptr);
     if (!record_)
         return source_.takeLine(line);
     if (!editor_)
