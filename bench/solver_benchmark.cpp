@@ -12,9 +12,9 @@
 // hardware threads), each in ns per update (n^3/3 updates), the fast ones
 // with their speed-up over the literal one; after them, the back
 // substitution alone, the chain that no schedule shares out. Every solve of a
-// size must have
-// the bits of the first one, the literal one where it ran. The literal
-// schedule is left out above --literal-max (it takes minutes at n = 4000).
+// size must have the bits of the first one, the literal one where it ran. The
+// literal schedule is left out above --literal-max (it takes minutes at
+// n = 4000).
 #include <omp.h>
 
 #include <algorithm>

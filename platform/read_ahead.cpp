@@ -67,7 +67,7 @@ void ReadAhead::work()
         lock.unlock();
         Block block;
         block.data = dataOf(slot);
-        populateFor(slot, index);
+        populateFor(slot, block.data, index);
         readBlock(index, block);
         lock.lock();
         slot.block = block;
@@ -97,10 +97,11 @@ std::size_t ReadAhead::blockBytes(long long index) const
     return index == 0 ? firstBlockBytes() : options_.blockBytes;
 }
 
-// The slot's room for what block `index` will read, made present in one
-// call the first time a block needs it (the kernel's copy would otherwise
-// fault the new pages in one by one). Up to the file's known end only.
-void ReadAhead::populateFor(Slot& slot, long long index) const
+// The slot's room for what block `index` will read, from its text's start
+// `data`, made present in one call the first time a block needs it (the
+// kernel's copy would otherwise fault the new pages in one by one). Up to
+// the file's known end only.
+void ReadAhead::populateFor(Slot& slot, char* data, long long index) const
 {
     std::size_t bytes = blockBytes(index);
     if (size_ >= 0) {
@@ -108,7 +109,7 @@ void ReadAhead::populateFor(Slot& slot, long long index) const
         bytes = static_cast<std::size_t>(std::min(static_cast<long long>(bytes), left));
     }
     if (bytes > slot.populated) {
-        populatePages(dataOf(slot) + slot.populated, bytes - slot.populated);
+        populatePages(data + slot.populated, bytes - slot.populated);
         slot.populated = bytes;
     }
 }

@@ -87,7 +87,7 @@ private:
     std::size_t firstBlockBytes() const;
     long long blockOffset(long long index) const;
     std::size_t blockBytes(long long index) const;
-    void populateFor(Slot& slot, long long index) const;
+    void populateFor(Slot& slot, char* data, long long index) const;
     void work();
     void readBlock(long long index, Block& block) const;
     void stop();
