@@ -4,8 +4,8 @@
 # platform/, reading/, solver/ and app/.
 #
 # gaussco1_fuzz_targets(<driver>): <driver> is LIBFUZZER or REPLAY. Defines
-# fuzz_data_file, fuzz_number_text, fuzz_program, fuzz_strict_reading,
-# fuzz_command_line_options and, on x86-64, where the
+# fuzz_data_file, fuzz_number_text, fuzz_number_reading, fuzz_program,
+# fuzz_strict_reading, fuzz_command_line_options and, on x86-64, where the
 # x87 is there to compare with, fuzz_soft_extended.
 function(gaussco1_fuzz_targets driver)
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
@@ -13,6 +13,7 @@ function(gaussco1_fuzz_targets driver)
   set(targets
     "fuzz_data_file\;data_file_fuzz.cpp\;reading platform"
     "fuzz_number_text\;number_text_fuzz.cpp\;matrix6"
+    "fuzz_number_reading\;number_reading_fuzz.cpp\;matrix6"
     "fuzz_program\;program_fuzz.cpp\;gaussco1_program"
     "fuzz_strict_reading\;strict_reading_fuzz.cpp\;reading"
     "fuzz_command_line_options\;command_line_options_fuzz.cpp\;gaussco1_program")

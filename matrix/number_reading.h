@@ -391,6 +391,19 @@ struct TextNumber {
     double value;
 };
 
+namespace number_reading_detail {
+
+// parseNumberText by the grammar alone, without its shortcut.
+inline TextNumber parseNumberTextByGrammar(const char* first, const char* last)
+{
+    ByteInput in(first, last);
+    const bool good = scanNumber(in);
+    const char* stop = in.position();
+    return {stop, good, stop == last, good ? convertText(first, stop) : 0.0};
+}
+
+}  // namespace number_reading_detail
+
 // Flattened so that the cursor lives in registers: the parallel readers spend
 // most of their time here.
 //
@@ -399,7 +412,8 @@ struct TextNumber {
 // grammar takes, so where it stops at white space the grammar's token ends
 // there too, with from_chars' value (convertText's). Every other token (one
 // that ends elsewhere or at `last`, out of range, or not starting so) is
-// scanned by the grammar.
+// scanned by the grammar. The fuzz target number_reading holds the two equal
+// on every input: the same verdict, stop, cut and value bits.
 [[gnu::flatten]] inline TextNumber parseNumberText(const char* first, const char* last)
 {
     using number_reading_detail::isDigit;
@@ -411,10 +425,7 @@ struct TextNumber {
         if (result.ec == std::errc() && result.ptr != last && isNumberSpace(*result.ptr))
             return {result.ptr, true, false, value};
     }
-    number_reading_detail::ByteInput in(first, last);
-    const bool good = number_reading_detail::scanNumber(in);
-    const char* stop = in.position();
-    return {stop, good, stop == last, good ? number_reading_detail::convertText(first, stop) : 0.0};
+    return number_reading_detail::parseNumberTextByGrammar(first, last);
 }
 
 // One integer of the grammar of extractInteger parsed from the bytes [first,
