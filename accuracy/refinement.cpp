@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 #include "accuracy/accuracy_figures.h"
@@ -56,8 +55,8 @@ std::vector<double> ownSolution(const DenseSystem& system, const Factors& factor
 // The first of the candidates with the smallest correction; chosen is its
 // index.
 template <class Factors>
-Iterate bestStart(const DenseSystem& system, const Factors& factors,
-                  std::initializer_list<std::vector<double>> candidates, int& chosen)
+Iterate bestStart(const DenseSystem& system, const Factors& factors, const std::vector<std::vector<double>>& candidates,
+                  int& chosen)
 {
     Iterate best;
     int index = 0;
@@ -144,18 +143,28 @@ bool converged(const Iterate& measured)
     return measured.relative() <= kConvergedCorrection && measured.scaled_residual <= kScaledResidualLimit;
 }
 
-}  // namespace
-
-Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const std::vector<double>& program_x)
+// The rule of refinement.h, from program_x and LAPACK's solution, or from
+// LAPACK's alone where program_x is null.
+Refinement refineStartingAt(const DenseSystem& system, LuFactors& factors, const std::vector<double>* program_x)
 {
     Refinement result;
-    result.x = program_x;
+    result.x = program_x != nullptr
+        ? *program_x
+        : std::vector<double>(static_cast<std::size_t>(system.n), std::numeric_limits<double>::quiet_NaN());
+    result.started_from_lapack = program_x == nullptr;
     if (factors.zeroPivot() != 0)
         return result;
 
+    // Candidates in their order of preference, the program's first.
+    auto starts = [program_x](std::vector<std::vector<double>> others) {
+        if (program_x != nullptr)
+            others.insert(others.begin(), *program_x);
+        return others;
+    };
     int chosen = 0;
-    Iterate start = bestStart(system, factors, {program_x, ownSolution(system, factors)}, chosen);
-    result.started_from_lapack = chosen == 1;
+    Iterate start = bestStart(system, factors, starts({ownSolution(system, factors)}), chosen);
+    result.started_from_lapack = result.started_from_lapack || chosen == 1;
+    result.x = start.x;
     if (!std::isfinite(start.size))
         return result;
     const Answer lu = refineFrom(system, factors, std::move(start), result.corrections);
@@ -171,7 +180,7 @@ Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const s
     const QrFactors qr(system);
     if (qr.singular())
         return result;
-    Iterate qr_start = bestStart(system, qr, {program_x, lu.x, ownSolution(system, qr)}, chosen);
+    Iterate qr_start = bestStart(system, qr, starts({lu.x, ownSolution(system, qr)}), chosen);
     if (!std::isfinite(qr_start.size))
         return result;
     const Answer by_qr = refineFrom(system, qr, std::move(qr_start), result.qr_corrections);
@@ -179,6 +188,18 @@ Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const s
     result.steady = by_qr.steady;
     result.converged = converged(by_qr.measured);
     return result;
+}
+
+}  // namespace
+
+Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const std::vector<double>& program_x)
+{
+    return refineStartingAt(system, factors, &program_x);
+}
+
+Refinement refineLapackSolution(const DenseSystem& system, LuFactors& factors)
+{
+    return refineStartingAt(system, factors, nullptr);
 }
 
 double refinedErrorBound(const Refinement& refinement, double condition, int n)

@@ -79,6 +79,12 @@ constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 // comes back as it is.
 Refinement refineSolution(const DenseSystem& system, LuFactors& factors, const std::vector<double>& program_x);
 
+// The same rule with no solution of the program's: from LAPACK's own
+// solution on factors, and on QR's from LU's answer and QR's own. With an
+// exactly zero pivot every element of x is NaN; where LAPACK's solution is
+// not finite, it comes back as it is.
+Refinement refineLapackSolution(const DenseSystem& system, LuFactors& factors);
+
 // The bound on ||x - x_exact||_inf / ||x||_inf that converged refinement
 // proves, as LAPACK's extra-precise refinement (dgerfsx) gives it: the last
 // correction over 1 - rho, rho the largest ratio of a correction to the one

@@ -23,3 +23,8 @@ Refinement SolutionAccuracy::refine(TMatrix<double>& x, int threads)
 {
     return onLapackTeam(threads, [&] { return refineSolution(system, factors, columnValues(x)); });
 }
+
+Refinement SolutionAccuracy::refineLapackSolution(int threads)
+{
+    return onLapackTeam(threads, [&] { return ::refineLapackSolution(system, factors); });
+}

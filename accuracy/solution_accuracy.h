@@ -32,6 +32,10 @@ public:
 
     AccuracyFigures figures(TMatrix<double>& x, int threads = halfOfDefaultThreads());
     Refinement refine(TMatrix<double>& x, int threads = halfOfDefaultThreads());
+    // LAPACK's own solution, refined (refineLapackSolution).
+    Refinement refineLapackSolution(int threads = halfOfDefaultThreads());
+    // 0, or the first column whose pivot in LAPACK's factors is exactly zero.
+    int zeroPivot() const { return factors.zeroPivot(); }
 
 private:
     DenseSystem system;

@@ -79,7 +79,8 @@ private:
 // share the factors. The exit status speaks of the solution printed: the
 // menu's solver's (2 where a column had no usable pivot), or with --refine
 // refinement's (2 where it did not converge); the report's singular warning
-// does not change it.
+// does not change it. With --fast the solver is not run: LAPACK's factors,
+// made in its place, solve and refine, and the status is refinement's.
 class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
@@ -90,23 +91,28 @@ public:
 
     int run()
     {
-        if ((options_.report || options_.refine) && !loadAccuracy())
+        if ((options_.report || refined()) && !loadAccuracy())
             return kRefused;
         Stopwatch stopwatch;
         if (!read())
             return kRefused;
         times_.read = stopwatch.lap();
         openResultFile();
-        solve();
-        if (accuracy_ && !factorAndRefine())
-            return kRefused;
+        if (options_.fast) {
+            if (!factorAndSolve())
+                return kRefused;
+        } else {
+            solve();
+            if (accuracy_ && !factorAndRefine())
+                return kRefused;
+        }
         times_.solve = stopwatch.lap();
         const bool written = write();
         times_.write = stopwatch.lap();
         report();
         if (!written)
             return kWriteFailed;
-        const bool doubtful = options_.refine ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty();
+        const bool doubtful = refined() ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty();
         return doubtful ? kSolvedSingular : kSolved;
     }
 
@@ -171,13 +177,31 @@ private:
     // factors ran out of memory.
     bool factorAndRefine()
     {
-        if (!accuracy_->factor(a_b_, workThreads())) {
-            output_.complain(kNoMemoryForAccuracy);
+        if (!factor())
             return false;
-        }
         if (options_.refine)
             refined_x_ = accuracy_->refine(solved_.x, accuracyThreads());
         return true;
+    }
+
+    // --fast: LAPACK's factors of A, on all of the work's threads, and their
+    // solution refined; a zero pivot said as the solver says its columns.
+    bool factorAndSolve()
+    {
+        if (!factor())
+            return false;
+        if (const int column = accuracy_->zeroPivot(); column != 0)
+            output_.toStandardError(numberedSingularColumn(column));
+        refined_x_ = accuracy_->solveAndRefine(accuracyThreads());
+        return true;
+    }
+
+    bool factor()
+    {
+        if (accuracy_->factor(a_b_, workThreads()))
+            return true;
+        output_.complain(kNoMemoryForAccuracy);
+        return false;
     }
 
     // The file of -o ("-": standard output), created before the solve so
@@ -197,7 +221,8 @@ private:
     }
 
     // The solution on standard output, and the result file of -o, which is
-    // menu item 2's, refined or not.
+    // menu item 2's, refined or not; with --fast, the menu's layout with the
+    // solution printed.
     bool write()
     {
         bool written = writeSolution();
@@ -213,7 +238,9 @@ private:
     }
 
     // The solution that standard output gets: the refined one when asked for.
-    TMatrix<double>& printedSolution() { return options_.refine ? refined_x_ : solved_.x; }
+    TMatrix<double>& printedSolution() { return refined() ? refined_x_ : solved_.x; }
+    // The printed solution is refinement's.
+    bool refined() const { return options_.refine || options_.fast; }
 
     bool writeSolution()
     {
@@ -229,7 +256,7 @@ private:
     {
         if (!result_file_)
             return false;
-        const ResultFileWrite result = writeResultTo(*result_file_, a_b_, solved_.x);
+        const ResultFileWrite result = writeResultTo(*result_file_, a_b_, options_.fast ? refined_x_ : solved_.x);
         if (result.outcome == ResultFileWrite::Outcome::Written)
             return true;
         output_.complain("не могу записать файл " + quotedName(*options_.output) + ": " + std::strerror(result.error));
@@ -248,7 +275,7 @@ private:
     TMatrix<double> a_b_;
     std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
     SolveOutcome solved_;                                 // menu item 2's solution
-    std::unique_ptr<CommandLineAccuracy> accuracy_;       // with --report or --refine
+    std::unique_ptr<CommandLineAccuracy> accuracy_;       // with --report, --refine or --fast
     TMatrix<double> refined_x_;
     AccuracyTimes times_;
 };

@@ -32,6 +32,14 @@ public:
         return columnMatrix(refinement_->x);
     }
 
+    TMatrix<double> solveAndRefine(int threads) override
+    {
+        refinement_ = accuracy_->refineLapackSolution(threads);
+        return columnMatrix(refinement_->x);
+    }
+
+    int zeroPivot() const override { return accuracy_->zeroPivot(); }
+
     bool refinementConverged() const override { return refinement_ && refinement_->converged; }
 
     std::string report(TMatrix<double>& x, const AccuracyTimes& times, int threads) override

@@ -31,7 +31,14 @@ public:
     // The refined solution, starting from the solver's x; remembered for
     // the report.
     virtual TMatrix<double> refine(TMatrix<double>& x, int threads) = 0;
-    // Whether refine() converged (refinement.h): false too where LAPACK's
+    // Instead of refine(), where there is no solution of the solver's:
+    // LAPACK's own solution from the factors, refined by the same rule;
+    // remembered for the report. NaNs where a pivot is exactly zero.
+    virtual TMatrix<double> solveAndRefine(int threads) = 0;
+    // 0, or the first (1-based) column whose pivot in LAPACK's factors is
+    // exactly zero.
+    virtual int zeroPivot() const = 0;
+    // Whether refine() or solveAndRefine() converged (refinement.h): false too where LAPACK's
     // factors are singular and there was nothing to refine with.
     virtual bool refinementConverged() const = 0;
     // The report's text on the printed solution x, with the steps of

@@ -27,6 +27,7 @@ struct CommandLineOptions {
     std::optional<int> threads;         // -j, 1 to kMaxThreads: else OpenMP's own default
     bool report = false;                // --report: how good the solution is, on standard error
     bool refine = false;                // --refine: print the refined solution instead of the menu's
+    bool fast = false;                  // --fast: LAPACK's solution refined, without the menu's solver
     std::string file;                   // "-" is standard input
 };
 
@@ -37,7 +38,7 @@ struct ParsedCommandLine {
     std::string error;  // for a usage error: what was wrong, in Russian (may be empty)
 };
 
-enum class OptionId { Format, Output, Threads, Report, Refine, Help, Version };
+enum class OptionId { Format, Output, Threads, Report, Refine, Fast, Help, Version };
 
 struct CommandLineOption {
     OptionId id;

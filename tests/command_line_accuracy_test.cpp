@@ -1,15 +1,18 @@
-// --report and --refine from outside: the built program run on systems whose
-// figures and answers are known, its standard output compared exactly, the
-// report's lines found whole on standard error, the exit status; and the
-// result file of -o, which stays menu item 2's whatever --refine does.
+// --report, --refine and --fast from outside: the built program run on
+// systems whose figures and answers are known, its standard output compared
+// exactly, the report's lines found whole on standard error, the exit
+// status; and the result file of -o, which stays menu item 2's whatever
+// --refine does, and holds --fast's answer in the menu's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/program_runner.h"
@@ -233,6 +236,49 @@ const Case kCases[] = {
      "прямая погрешность (оценка): inf\nверных значащих цифр (оценка): 0.0\n",
      2,
      "прямая погрешность после уточнения"},
+    // --fast: LAPACK's solution refined, the solver not run (none of its
+    // lines), in every format; the status is refinement's
+    {"PermutationFast", kPermutation, {"--fast"}, "-0.5\n2\n4\n", "", 0, "Ошибка"},
+    {"PascalFast", kPascal, {"--fast"}, "3\n-7\n11\n-2\n5\n1\n", "", 0},
+    {"PascalFastText",
+     kPascal,
+     {"--fast", "-f", "text"},
+     lines({field("3.000000"), field("-7.000000"), field("11.000000"), field("-2.000000"), field("5.000000"),
+            field("1.000000")}),
+     "",
+     0},
+    {"PascalFastHex", kPascal, {"--fast", "-f", "hex"}, "0x1.8p+1\n-0x1.cp+2\n0x1.6p+3\n-0x1p+1\n0x1.4p+2\n0x1p+0\n", "", 0},
+    // the report on the printed answer, refined from LAPACK's start
+    {"PascalFastReport",
+     kPascal,
+     {"--fast", "--report"},
+     "3\n-7\n11\n-2\n5\n1\n",
+     "n: 6\n" + kExactFigures
+         + "прямая погрешность после уточнения (граница): 1.11e-15\n"
+           "верных значащих цифр после уточнения (граница): 15.0\n"
+           "уточнение, начальное приближение: решение LAPACK\n",
+     0,
+     "Предупреждение"},
+    // a zero pivot in LAPACK's factors: said as the solver says it, no
+    // answer, status 2
+    {"SingularFast",
+     kSingular,
+     {"--fast", "--report"},
+     "nan\nnan\n",
+     "Ошибка: определитель равен нулю (столбец 2)\nn: 2\n"
+     "прямая погрешность после уточнения (граница): inf\n"
+     "Предупреждение: матрица вырождена: ведущий элемент столбца 2 равен нулю, оценка обратного числа "
+     "обусловленности: 0.00e+00\n",
+     2},
+    {"HilbertFast",
+     hilbert14(),
+     {"--fast", "--report"},
+     "",
+     "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n"
+     "уточнение, начальное приближение: решение LAPACK\n",
+     2},
+    // --refine beside --fast changes nothing
+    {"PermutationFastRefined", kPermutation, {"--fast", "--refine"}, "-0.5\n2\n4\n", "", 0, "Ошибка"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ReportAndRefinement, Accuracy, testing::ValuesIn(kCases), caseName);
@@ -280,6 +326,20 @@ TEST(AccuracyResultFile, RefinedRunWritesTheMenusResult)
         ASSERT_FALSE(plain.result_file.empty());
         EXPECT_EQ(refined.result_file, plain.result_file);
     }
+}
+
+// With --fast, -o writes menu item 2's layout with the answer printed: the
+// plain run's file with the solution's lines replaced.
+TEST(AccuracyResultFile, FastRunWritesItsAnswerInTheMenusLayout)
+{
+    const Outcome plain = solve(kPermutation, {"-o", "out.txt"});
+    const Outcome fast = solve(kPermutation, {"--fast", "-o", "out.txt"});
+    ASSERT_EQ(fast.run.exitStatus, 0);
+    EXPECT_EQ(fast.run.screen, "-0.5\n2\n4\n");
+    const std::string menu_solution = lines({field("nan"), field("nan"), field("nan")}, "\r\n");
+    ASSERT_TRUE(plain.result_file.ends_with(menu_solution)) << plain.result_file;
+    EXPECT_EQ(fast.result_file, plain.result_file.substr(0, plain.result_file.size() - menu_solution.size())
+                                    + lines({field("-0.5"), field("2"), field("4")}, "\r\n"));
 }
 
 // The report's figures of the printed solution: without the times and
@@ -377,6 +437,42 @@ TEST(AccuracyThreads, EveryThreadCountGivesTheSameBits)
         EXPECT_EQ(many.run.exitStatus, one.run.exitStatus) << threads;
         EXPECT_EQ(many.run.screen, one.run.screen) << threads;
         EXPECT_EQ(withoutTimes(many.errors), withoutTimes(one.errors)) << threads;
+    }
+}
+
+// --fast's answer, report and status the same for one thread, two and every
+// hardware thread, on systems that LAPACK factors in panels: well
+// conditioned (refinement converges), nearly singular (kappa ~ 1e13, some
+// steps) and singular to working precision (kappa * eps > 1: refinement does
+// not converge and QR's factors are tried, so the answer is not the correctly
+// rounded one, and only the factors' independence of the count keeps it).
+TEST(FastThreads, EveryThreadCountGivesTheSameBits)
+{
+    const int n = 600;
+    Rows singular_to_precision = randomRows(n);
+    for (int j = 0; j < n; j++)
+        singular_to_precision[n - 1][j] = singular_to_precision[0][j] + singular_to_precision[1][j];
+    const std::string all_threads = std::to_string(std::max(3u, std::thread::hardware_concurrency()));
+    const struct {
+        const char* name;
+        std::string system;
+        int status;
+        const char* step;  // a line the report must hold
+    } systems[] = {
+        {"well conditioned", systemText(randomRows(n)), 0, "уточнение, шаг 2"},
+        {"nearly singular", nearlySingularSystem(n), 0, "уточнение, шаг 3"},
+        {"singular to working precision", systemText(singular_to_precision), 2, "уточнение по QR, шаг 1"},
+    };
+    for (const auto& system : systems) {
+        const Outcome one = solve(system.system, {"-j", "1", "--fast", "--report", "-f", "hex"});
+        EXPECT_EQ(one.run.exitStatus, system.status) << system.name;
+        EXPECT_NE(one.errors.find(system.step), std::string::npos) << system.name << "\n" << one.errors;
+        for (const std::string& threads : {std::string("2"), all_threads}) {
+            const Outcome many = solve(system.system, {"-j", threads, "--fast", "--report", "-f", "hex"});
+            EXPECT_EQ(many.run.exitStatus, one.run.exitStatus) << system.name << " " << threads;
+            EXPECT_EQ(many.run.screen, one.run.screen) << system.name << " " << threads;
+            EXPECT_EQ(withoutTimes(many.errors), withoutTimes(one.errors)) << system.name << " " << threads;
+        }
     }
 }
 
