@@ -3,23 +3,49 @@
 // with an explicit integer bit, laid out as the x87 keeps them.
 //
 // Every operation gives the x87's bits with precision control at 64 bits and
-// rounding to nearest even, all exceptions masked:
-//   - one rounding of the exact result, at every exponent; below the smallest
-//     normal the result is the exact one rounded once at the denormal
-//     position (gradual underflow), above the largest it is infinity;
-//   - an invalid operation (inf - inf, 0 * inf, 0 / 0, inf / inf) gives the
-//     real indefinite, the negative quiet NaN with significand 0xC000...0;
-//   - a NaN operand passes through quieted: a quiet NaN wins over a
-//     signalling one, of two alike the larger significand wins and, at equal
-//     significands, the positive one;
-//   - negation and fabs change the sign bit alone, of NaNs too.
+// rounding to nearest even, all exceptions masked. The rules and where they
+// come from ("SDM" is Intel's 64 and IA-32 Architectures Software Developer's
+// Manual, volume 1 unless a volume is named):
+//   - one rounding of the infinitely precise result to 64 bits, ties to even
+//     (SDM 4.8.4 "Rounding", 8.1.5.2 "Precision Control Field", 8.1.5.3
+//     "Rounding Control Field"), at every exponent;
+//   - below the smallest normal, the exact result rounded once at the
+//     denormal position, gradual underflow (SDM 4.8.3.2 "Normalized and
+//     Denormalized Finite Numbers", 4.9.1.5 "Numeric Underflow Exception",
+//     masked response); above the largest, infinity (4.9.1.4 "Numeric
+//     Overflow Exception", masked response under rounding to nearest);
+//   - the NaN policy, below at propagated(): an invalid operation gives the
+//     real indefinite; a NaN operand passes through quieted;
+//   - negation and fabs change the sign bit alone, of NaNs too (SDM volume 2,
+//     FCHS and FABS);
+//   - the store to double rounds once, with double's subnormals, and keeps a
+//     NaN's sign and the top of its significand (SDM volume 2, FST/FSTP);
+//     the load from double is exact and quiets a signalling NaN (volume 2,
+//     FLD: the masked response to #IA);
+//   - a conversion to an integer that does not fit gives the integer
+//     indefinite, the most negative value (SDM 8.2.1 "Indefinites"; volume
+//     2, FISTTP).
 // Only the encodings that these operations make are handled: zeros,
 // denormals, normals, infinities and NaNs, never the x87's unnormals or
-// pseudo-denormals.
+// pseudo-denormals (SDM 8.2.2, "Unsupported Double Extended-Precision
+// Floating-Point Encodings and Pseudo-Denormals").
 //
-// The operations are inline and take the common case, finite normal operands,
-// with few branches: the 64 x 64-bit product and the alignment are 128-bit
-// integer arithmetic.
+// Two rules are the hardware's and not the manual's, confirmed only by
+// comparing with the x87 itself (tests/soft_extended_test.cpp and the fuzz
+// target soft_extended, on x86-64): of two NaNs with equal significands the
+// positive one wins, and a NaN subtrahend passes through with its own sign,
+// not negated.
+//
+// The operations are inline and take the common case, finite normal operands
+// and a normal result, with few branches: the 64 x 64-bit product and the
+// alignment are 128-bit integer arithmetic. Each fast path (add, multiply,
+// the inline store to double) hands every other case to its general path
+// (addAny, multiplyAny, toDoubleAny). Both paths are held to the x87's bits
+// by the same checks, so to each other: soft_extended_test's edge table
+// (every pair of its values, which reaches both paths of every operation)
+// and its random operands of every class, the fuzz target, and
+// soft_exact_update_test for the solver's update; the same tests built with
+// GAUSSCO1_PORTABLE_WIDE hold the two-word Wide to the compiler's.
 #ifndef GAUSSCO1_BASE_SOFT_EXTENDED_H
 #define GAUSSCO1_BASE_SOFT_EXTENDED_H
 
@@ -259,6 +285,18 @@ private:
     {
         return fromBits(sign | soft_extended_detail::kMaxField, soft_extended_detail::kIntegerBit);
     }
+    // The NaN policy, in one place. A NaN is quiet when the bit below the
+    // integer bit is set (SDM 4.8.3.4 "NaNs").
+    //   - An invalid operation, inf - inf, 0 * inf, 0 / 0 or inf / inf, gives
+    //     the real indefinite: the negative quiet NaN with significand
+    //     0xC000...0 (SDM 4.8.3.7 "QNaN Floating-Point Indefinite", table
+    //     4-3; the masked responses of 8.5.1.2 "Invalid Arithmetic Operand
+    //     Exception").
+    //   - A NaN operand passes through quieted (SDM 4.8.3.5 "Operating on
+    //     SNaNs and QNaNs", table 4-7, the x87's column): a quiet NaN wins over
+    //     a signalling one; of two alike the larger significand wins; at equal
+    //     significands the positive one (the hardware's, see above).
+    //   - Comparisons with a NaN are false (operator==, less, lessOrEqual).
     static constexpr SoftExtended indefinite() { return fromBits(0xFFFF, 0xC000000000000000); }
 
     // The NaN that an operation with at least one NaN operand gives.
