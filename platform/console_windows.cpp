@@ -69,6 +69,50 @@ BOOL WINAPI onConsoleControl(DWORD)
     return FALSE;  // the system's own handler ends the process
 }
 
+// The keys without a character and the terminal's sequence for each: CSI
+// final, or CSI 1;m final with a modifier; CSI n~, or CSI n;m~.
+struct KeySequence {
+    WORD vk;
+    char final;
+    int number;  // 0: none
+};
+constexpr KeySequence kKeySequences[] = {
+    {VK_UP, 'A', 0},   {VK_DOWN, 'B', 0},  {VK_RIGHT, 'C', 0},  {VK_LEFT, 'D', 0},   {VK_HOME, 'H', 0},
+    {VK_END, 'F', 0},  {VK_CLEAR, 'E', 0}, {VK_INSERT, '~', 2}, {VK_DELETE, '~', 3}, {VK_PRIOR, '~', 5},
+    {VK_NEXT, '~', 6}, {VK_F1, 'P', 0},    {VK_F2, 'Q', 0},     {VK_F3, 'R', 0},     {VK_F4, 'S', 0},
+    {VK_F5, '~', 15},  {VK_F6, '~', 17},   {VK_F7, '~', 18},    {VK_F8, '~', 19},    {VK_F9, '~', 20},
+    {VK_F10, '~', 21}, {VK_F11, '~', 23},  {VK_F12, '~', 24},
+};
+
+// Keys that only modify others: nothing of their own.
+constexpr WORD kModifierKeys[] = {VK_SHIFT,  VK_CONTROL, VK_MENU, VK_CAPITAL, VK_NUMLOCK,
+                                  VK_SCROLL, VK_LWIN,    VK_RWIN, VK_APPS};
+
+// The characters Wine leaves out of these keys' events.
+struct KeyCharacter {
+    WORD vk;
+    wchar_t c;
+};
+constexpr KeyCharacter kKeysWithoutCharacter[] = {
+    {VK_ESCAPE, 0x1B},
+    {VK_RETURN, L'\r'},
+    {VK_BACK, 0x08},
+    {VK_TAB, L'\t'},
+};
+
+std::string sequenceBytes(const KeySequence& key, int modifier)
+{
+    std::string bytes = "\x1b[";
+    if (key.number != 0)
+        bytes.append(std::to_string(key.number));
+    else if (modifier != 1)
+        bytes.push_back('1');
+    if (modifier != 1)
+        bytes.append(";").append(std::to_string(modifier));
+    bytes.push_back(key.final);
+    return bytes;
+}
+
 // The bytes a terminal sends for the key, so that one decoder (KeyDecoder)
 // turns both into PC key codes: CSI and SS3 sequences with the xterm
 // modifier for keys without a character, ESC before the key for an Alt
@@ -83,58 +127,15 @@ std::string keyBytes(const KEY_EVENT_RECORD& key)
     const bool ctrl = !altGr && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED));
     const bool shift = state & SHIFT_PRESSED;
     const int modifier = 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (ctrl ? 4 : 0);
-    // CSI final, or CSI 1;m final; CSI n~, or CSI n;m~.
-    const auto sequence = [modifier](const std::string& number, char final) {
-        std::string bytes = "\x1b[";
-        if (modifier != 1)
-            bytes.append(number.empty() ? "1" : number).append(";").append(std::to_string(modifier));
-        else
-            bytes.append(number);
-        bytes.push_back(final);
-        return bytes;
-    };
-    const auto csi = [&sequence](char final) { return sequence("", final); };
-    const auto tilde = [&sequence](int number) { return sequence(std::to_string(number), '~'); };
     const WORD vk = key.wVirtualKeyCode;
-    switch (vk) {
-    case VK_UP: return csi('A');
-    case VK_DOWN: return csi('B');
-    case VK_RIGHT: return csi('C');
-    case VK_LEFT: return csi('D');
-    case VK_HOME: return csi('H');
-    case VK_END: return csi('F');
-    case VK_CLEAR: return csi('E');
-    case VK_INSERT: return tilde(2);
-    case VK_DELETE: return tilde(3);
-    case VK_PRIOR: return tilde(5);
-    case VK_NEXT: return tilde(6);
-    case VK_F1:
-    case VK_F2:
-    case VK_F3:
-    case VK_F4: return csi(static_cast<char>('P' + (vk - VK_F1)));
-    case VK_F5: return tilde(15);
-    case VK_F6:
-    case VK_F7:
-    case VK_F8:
-    case VK_F9:
-    case VK_F10: return tilde(17 + (vk - VK_F6));
-    case VK_F11: return tilde(23);
-    case VK_F12: return tilde(24);
-    case VK_TAB:
-        if (shift)
-            return "\x1b[Z";
-        break;
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_APPS: return {};
-    default: break;
-    }
+    for (const KeySequence& sequence : kKeySequences)
+        if (sequence.vk == vk)
+            return sequenceBytes(sequence, modifier);
+    for (const WORD modifier_key : kModifierKeys)
+        if (modifier_key == vk)
+            return {};
+    if (vk == VK_TAB && shift)
+        return "\x1b[Z";
     if (alt) {
         // The key itself, whatever the layout: Alt+Ч is Alt+X, as on the PC.
         wchar_t c = 0;
@@ -152,14 +153,11 @@ std::string keyBytes(const KEY_EVENT_RECORD& key)
     }
     wchar_t c = key.uChar.UnicodeChar;
     if (c == 0) {
-        // Wine gives these keys without their character.
-        switch (vk) {
-        case VK_ESCAPE: c = 0x1B; break;
-        case VK_RETURN: c = '\r'; break;
-        case VK_BACK: c = 0x08; break;
-        case VK_TAB: c = '\t'; break;
-        default: return {};
-        }
+        for (const KeyCharacter& known : kKeysWithoutCharacter)
+            if (known.vk == vk)
+                c = known.c;
+        if (c == 0)
+            return {};
     }
     return bytesFromWide(std::wstring_view(&c, 1), kCp866);
 }
