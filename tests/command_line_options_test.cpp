@@ -1,5 +1,5 @@
 // Every option of the command line's one table is documented: the manual
-// page (app/gaussco1.1) has an item for it and the README's table a row, each
+// page (app/gaussco1.1.in) has an item for it and the README's table a row, each
 // with its short form where it has one; the help has its line.
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST_P(DocumentedOption, InTheManualPageTheReadmeAndTheHelp)
     std::vector<std::string> page_words = {"\\-\\-" + name + (option.value != nullptr ? " =" : "")};
     if (!letter.empty())
         page_words.push_back("\\-" + letter + " ");
-    EXPECT_TRUE(someLineNames(linesOf("app/gaussco1.1"), ".B", page_words)) << "manual page: --" << name;
+    EXPECT_TRUE(someLineNames(linesOf("app/gaussco1.1.in"), ".B", page_words)) << "manual page: --" << name;
 
     // "| `-f, --format=FORMAT` | ..." or "| `--report` | ..."
     const std::string readme_form = (letter.empty() ? "`" : "`-" + letter + ", ") + "--" + name;
