@@ -1,0 +1,34 @@
+# The Windows checks' Wine: a fresh prefix of the check's own in $work, and
+# the suite that compares gaussco1.exe with the Linux build
+# (tests/windows_program_test.cpp) run against a given .exe.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] || { echo "FAILED: no $wine (tools/install-deps)"; exit 1; }
+export WINEPREFIX=$work/wine WINEDEBUG=-all
+# No menu entries on this machine's desktop for the Start-menu entries made.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+"$wine" wineboot.exe -i </dev/null >/dev/null 2>&1
+"$wineserver" -w
+
+# windows_suite <exe>: the Linux build's bits for a table of systems, and
+# the menu in the console (tmux), from the .exe.
+windows_suite() {
+    GAUSSCO1_WINDOWS_PROGRAM=$1 GAUSSCO1_WINDOWS_RUN_UNDER="env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all $wine" \
+        "$build/tests/windows_program_test" --gtest_brief=1 --gtest_filter='Systems/SameBits.*:WindowsConsole.*' \
+        || fail "$1 under Wine: the suite failed"
+}
+
+# windows_texts <folder>: the texts a Windows user opens there are UTF-8
+# with a byte order mark and CR LF line ends.
+windows_texts() {
+    local text
+    for text in README.txt gaussco1.txt LICENSE.txt; do
+        [ "$(head -c 3 "$1/$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$text has no byte order mark"
+        if grep -q $'[^\r]$' <(tail -c +4 "$1/$text"); then
+            fail "$text has a line not ended by CR LF"
+        fi
+    done
+    grep -q "gaussco1 $version" "$1/gaussco1.txt" || fail "the manual's text does not name version $version"
+    grep -q "ОПИСАНИЕ" "$1/gaussco1.txt" || fail "the manual's text lacks its sections"
+}
