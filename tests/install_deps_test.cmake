@@ -16,7 +16,9 @@ set(cases
   "TmuxMissing|all|tmux|update -q\ninstall -y -q --no-install-recommends tmux"
   "TmuxMissingForTheProgram|program|tmux|-"
   "MakeMissingForTheProgram|program|make|update -q\ninstall -y -q --no-install-recommends make"
-  "TmuxMissingForTheCrossBuild|aarch64|tmux|-")
+  "TmuxMissingForTheCrossBuild|aarch64|tmux|-"
+  "MakensisMissingForTheRelease|release|makensis|update -q\ninstall -y -q --no-install-recommends nsis"
+  "TmuxMissingForTheRelease|release|tmux|-")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
