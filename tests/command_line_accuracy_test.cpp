@@ -247,7 +247,12 @@ const Case kCases[] = {
             field("1.000000")}),
      "",
      0},
-    {"PascalFastHex", kPascal, {"--fast", "-f", "hex"}, "0x1.8p+1\n-0x1.cp+2\n0x1.6p+3\n-0x1p+1\n0x1.4p+2\n0x1p+0\n", "", 0},
+    {"PascalFastHex",
+     kPascal,
+     {"--fast", "-f", "hex"},
+     "0x1.8p+1\n-0x1.cp+2\n0x1.6p+3\n-0x1p+1\n0x1.4p+2\n0x1p+0\n",
+     "",
+     0},
     // the report on the printed answer, refined from LAPACK's start
     {"PascalFastReport",
      kPascal,
@@ -338,8 +343,9 @@ TEST(AccuracyResultFile, FastRunWritesItsAnswerInTheMenusLayout)
     EXPECT_EQ(fast.run.screen, "-0.5\n2\n4\n");
     const std::string menu_solution = lines({field("nan"), field("nan"), field("nan")}, "\r\n");
     ASSERT_TRUE(plain.result_file.ends_with(menu_solution)) << plain.result_file;
-    EXPECT_EQ(fast.result_file, plain.result_file.substr(0, plain.result_file.size() - menu_solution.size())
-                                    + lines({field("-0.5"), field("2"), field("4")}, "\r\n"));
+    EXPECT_EQ(fast.result_file,
+              plain.result_file.substr(0, plain.result_file.size() - menu_solution.size())
+                  + lines({field("-0.5"), field("2"), field("4")}, "\r\n"));
 }
 
 // The report's figures of the printed solution: without the times and
