@@ -29,8 +29,7 @@ namespace {
 void check(bool condition, const char* what, std::string_view text)
 {
     if (!condition) {
-        std::fprintf(stderr, "number_reading_fuzz: %s: \"%.*s\"\n", what, static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "number_reading_fuzz: %s: \"%.*s\"\n", what, static_cast<int>(text.size()), text.data());
         std::abort();
     }
 }
