@@ -19,6 +19,7 @@
 #include "app/thread_start.h"
 #include "matrix/matrix6.h"
 #include "platform/cp866.h"
+#include "platform/open_file.h"
 #include "platform/text_file.h"
 #include "solver/linear_solve.h"
 #include "solver/solve_system.h"
@@ -140,6 +141,12 @@ private:
             output_.complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(in_file.openError()));
             return false;
         }
+        // The result written over the data would destroy them.
+        if (options_.output && *options_.output != "-"
+            && platform::isSameRegularFile(in_file.buffer().descriptor(), *options_.output)) {
+            output_.complain("файл результата " + quotedName(*options_.output) + " совпадает с файлом данных");
+            return false;
+        }
         StrictReadError error;
         bool read = false;
         {
@@ -211,9 +218,9 @@ private:
         if (!options_.output)
             return;
         const std::string& name = *options_.output;
-        result_file_ = name == "-" ? std::make_unique<platform::TextOutFile>(platform::Descriptor{1})
-                                   : std::make_unique<platform::TextOutFile>(name);
-        if (result_file_->fail()) {
+        result_file_ =
+            name == "-" ? std::make_unique<ResultFile>(platform::Descriptor{1}) : std::make_unique<ResultFile>(name);
+        if (!result_file_->opened()) {
             output_.complain("не могу создать файл " + quotedName(name) + ": "
                              + std::strerror(result_file_->openError()));
             result_file_.reset();
@@ -256,7 +263,7 @@ private:
     {
         if (!result_file_)
             return false;
-        const ResultFileWrite result = writeResultTo(*result_file_, a_b_, options_.fast ? refined_x_ : solved_.x);
+        const ResultFileWrite result = result_file_->write(a_b_, options_.fast ? refined_x_ : solved_.x);
         if (result.outcome == ResultFileWrite::Outcome::Written)
             return true;
         output_.complain("не могу записать файл " + quotedName(*options_.output) + ": " + std::strerror(result.error));
@@ -273,9 +280,9 @@ private:
     // The rest of the accuracy work's: half of them (lapack_team.h says why).
     int accuracyThreads() { return std::max(1, workThreads() / 2); }
     TMatrix<double> a_b_;
-    std::unique_ptr<platform::TextOutFile> result_file_;  // -o, once created
-    SolveOutcome solved_;                                 // menu item 2's solution
-    std::unique_ptr<CommandLineAccuracy> accuracy_;       // with --report, --refine or --fast
+    std::unique_ptr<ResultFile> result_file_;        // -o, once created
+    SolveOutcome solved_;                            // menu item 2's solution
+    std::unique_ptr<CommandLineAccuracy> accuracy_;  // with --report, --refine or --fast
     TMatrix<double> refined_x_;
     AccuracyTimes times_;
 };

@@ -7,11 +7,13 @@
 #include "app/menu.h"
 #include "platform/arguments.h"
 #include "platform/program_end.h"
+#include "platform/standard_descriptors.h"
 
 namespace {
 
 int run(int argc, char** argv)
 {
+    platform::fillClosedStandardDescriptors();
     platform::Arguments arguments(argc, argv);
     if (arguments.count() <= 1)
         return runMenu();

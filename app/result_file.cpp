@@ -12,20 +12,36 @@ void writeResult(std::ostream& out, TMatrix<double>& a_b, TMatrix<double>& x)
     x.writeArray(out);
 }
 
-ResultFileWrite writeResultFile(const std::string& name, TMatrix<double>& a_b, TMatrix<double>& x)
+ResultFile::ResultFile(const std::string& name) : replacement_(std::make_unique<platform::FileReplacement>(name))
 {
-    platform::TextOutFile out_file(name);
-    if (out_file.fail())
-        return {ResultFileWrite::Outcome::NotCreated, out_file.openError()};
-    return writeResultTo(out_file, a_b, x);
+    text_.emplace(platform::Descriptor{replacement_->fd()});
 }
 
-ResultFileWrite writeResultTo(platform::TextOutFile& out_file, TMatrix<double>& a_b, TMatrix<double>& x)
+ResultFile::ResultFile(platform::Descriptor fd) { text_.emplace(fd); }
+
+ResultFileWrite ResultFile::write(TMatrix<double>& a_b, TMatrix<double>& x)
 {
-    writeResult(out_file, a_b, x);
+    writeResult(*text_, a_b, x);
     // A full disk must not pass in silence.
-    out_file.flush();
-    if (out_file.fail())
-        return {ResultFileWrite::Outcome::NotWritten, out_file.writeError()};
+    text_->flush();
+    const bool failed = text_->fail();
+    const int error = text_->writeError();
+    // Nothing more goes to the descriptor once the file is put in place or
+    // given up.
+    text_.reset();
+    const std::unique_ptr<platform::FileReplacement> replacement = std::move(replacement_);
+    if (failed)
+        return {ResultFileWrite::Outcome::NotWritten, error};
+    if (replacement)
+        if (const int put_error = replacement->finish())
+            return {ResultFileWrite::Outcome::NotWritten, put_error};
     return {};
+}
+
+ResultFileWrite writeResultFile(const std::string& name, TMatrix<double>& a_b, TMatrix<double>& x)
+{
+    ResultFile file(name);
+    if (!file.opened())
+        return {ResultFileWrite::Outcome::NotCreated, file.openError()};
+    return file.write(a_b, x);
 }

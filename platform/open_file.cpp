@@ -45,4 +45,12 @@ int openForWriting(const std::string& name)
     return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+bool isSameRegularFile(int fd, const std::string& name)
+{
+    struct stat by_fd {};
+    struct stat by_name {};
+    return usableName(name) && ::fstat(fd, &by_fd) == 0 && ::stat(name.c_str(), &by_name) == 0 && S_ISREG(by_fd.st_mode)
+        && by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
 }  // namespace platform

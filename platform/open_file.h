@@ -20,6 +20,11 @@ int readableSize(int fd, long long& size);
 // when it exists; -1 with errno set when it cannot be.
 int openForWriting(const std::string& name);
 
+// Whether `name` names the regular file open on fd: the same file under the
+// same name or another, through a symlink or a hard link. A device or a
+// pipe never is (reading one and writing it harm neither).
+bool isSameRegularFile(int fd, const std::string& name);
+
 }  // namespace platform
 
 #endif

@@ -81,6 +81,8 @@ public:
     // read from an offset), left open at the end; false for a directory.
     bool openDescriptor(int fd);
     bool isOpen() const { return fd_ >= 0; }
+    // The descriptor read, or -1 before open.
+    int descriptor() const { return fd_; }
     // Why open failed, as an errno value taken when it did; 0 once open.
     int openError() const { return openError_; }
 

@@ -20,7 +20,12 @@ using namespace screens;
 const std::string kExampleResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\n"
     + lines({field("2") + field("1") + field("3"), field("1") + field("3") + field("5")}, "\r\n") + fileSolutionHeading
     + "\r\n" + lines({field("0.8"), field("1.4")}, "\r\n");
+const std::string kSingularResult = resultFile({{"1", "2", "3"}, {"2", "4", "6"}}, {"nan", "nan"});
 const std::string kUsage = "Использование: gaussco1 [ПАРАМЕТР]... ФАЙЛ\nПодробнее: gaussco1 --help\n";
+
+// Standard error closed for the program; valgrind, where the run is under
+// it, keeps its own report on a descriptor of its own.
+const std::string kClosedStandardError = "exec 9>&2 2>&-; export VALGRIND_OPTS=--log-fd=9;";
 
 struct Case {
     const char* name;
@@ -436,6 +441,68 @@ const Case kCases[] = {
      .files = kExampleFile,
      .args = {"-o", "-", "sys.txt"},
      .output = "0.8\n1.4\n" + kExampleResult},
+    {.name = "ResultFileReplacesALongerOne",
+     .files = {{"sys.txt", kExampleSystem}, {"out.txt", std::string(5000, 'x')}},
+     .args = {"-o", "out.txt", "sys.txt"},
+     .output = "0.8\n1.4\n",
+     .file = std::pair{std::string("out.txt"), kExampleResult}},
+    // the solution that cannot be written leaves the result file whole
+    {.name = "FullStandardOutputWithResultFile",
+     .files = kExampleFile,
+     .args = {"-o", "out.txt", "sys.txt"},
+     .errors = "gaussco1: не могу записать решение: No space left on device\n",
+     .status = 3,
+     .file = std::pair{std::string("out.txt"), kExampleResult},
+     .outputFile = "/dev/full"},
+    // standard output or error closed: the result file gets none of their text
+    {.name = "ClosedStandardOutputWithResultFile",
+     .files = kExampleFile,
+     .args = {"-o", "out.txt", "sys.txt"},
+     .errors = "gaussco1: не могу записать решение: Bad file descriptor\n",
+     .status = 3,
+     .file = std::pair{std::string("out.txt"), kExampleResult},
+     .shell = "exec >&-;"},
+    {.name = "ClosedStandardErrorWithSingularColumn",
+     .files = {{"sing.txt", "2\n1 2 3\n2 4 6\n"}},
+     .args = {"-o", "o.txt", "sing.txt"},
+     .output = "nan\nnan\n",
+     .status = 2,
+     .file = std::pair{std::string("o.txt"), kSingularResult},
+     .shell = kClosedStandardError},
+    {.name = "ClosedStandardErrorWithReport",
+     .files = kExampleFile,
+     .args = {"--report", "-o", "o.txt", "sys.txt"},
+     .output = "0.8\n1.4\n",
+     .file = std::pair{std::string("o.txt"), kExampleResult},
+     .shell = kClosedStandardError},
+    // -o naming the data file, under any of its names, is refused untouched
+    {.name = "ResultFileIsTheDataFile",
+     .files = kExampleFile,
+     .args = {"-o", "sys.txt", "sys.txt"},
+     .errors = "gaussco1: файл результата \"sys.txt\" совпадает с файлом данных\n",
+     .status = 1,
+     .file = std::pair{std::string("sys.txt"), kExampleSystem}},
+    {.name = "ResultFileIsASymlinkToTheDataFile",
+     .files = kExampleFile,
+     .args = {"-o", "link.txt", "sys.txt"},
+     .errors = "gaussco1: файл результата \"link.txt\" совпадает с файлом данных\n",
+     .status = 1,
+     .file = std::pair{std::string("sys.txt"), kExampleSystem},
+     .shell = "ln -s sys.txt link.txt;"},
+    {.name = "ResultFileIsAHardLinkToTheDataFile",
+     .files = kExampleFile,
+     .args = {"-o", "link.txt", "sys.txt"},
+     .errors = "gaussco1: файл результата \"link.txt\" совпадает с файлом данных\n",
+     .status = 1,
+     .file = std::pair{std::string("sys.txt"), kExampleSystem},
+     .shell = "ln sys.txt link.txt;"},
+    {.name = "ResultFileIsStandardInput",
+     .files = kExampleFile,
+     .args = {"-o", "sys.txt", "-"},
+     .errors = "gaussco1: файл результата \"sys.txt\" совпадает с файлом данных\n",
+     .status = 1,
+     .file = std::pair{std::string("sys.txt"), kExampleSystem},
+     .shell = "exec < sys.txt;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(kCases), CaseName());

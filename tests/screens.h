@@ -52,6 +52,23 @@ inline std::string field(const std::string& text)
     return std::string(text.size() < 14 ? 14 - text.size() : 0, ' ') + text;
 }
 
+// The result file of a system: the rows of [A | b] and the solution, each
+// number as the file writes it, in its field.
+inline std::string resultFile(std::initializer_list<std::initializer_list<std::string>> rows,
+                              std::initializer_list<std::string> solution)
+{
+    std::string text = fileTitle + "\r\n" + fileMatrixHeading + "\r\n";
+    for (const auto& row : rows) {
+        for (const auto& number : row)
+            text += field(number);
+        text += "\r\n";
+    }
+    text += fileSolutionHeading + "\r\n";
+    for (const auto& number : solution)
+        text += field(number) + "\r\n";
+    return text;
+}
+
 }  // namespace screens
 
 #endif
