@@ -175,6 +175,7 @@ struct KeptCase {
     std::vector<std::string> withTheResult;   // the names that read as the result afterwards
     std::optional<fs::perms> mode = {};       // of output afterwards
     std::optional<std::string> symlink = {};  // output is still a symlink to it afterwards
+    bool permissionsApply = false;            // run so that file permissions hold even for root
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
@@ -190,7 +191,9 @@ TEST_P(ReplacementKeeps, WhatTheFileWas)
     options.args = {"-o", c.output, "sys.txt"};
     options.closeStdin = true;
     options.shellPrefix = "umask 022; " + c.shell;
+    options.permissionsApply = c.permissionsApply;
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+    fs::permissions(dir.path(), fs::perms::owner_all);  // so that it can be removed
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.screen, "0.8\n1.4\n");
@@ -232,6 +235,12 @@ const KeptCase kKeptCases[] = {
      .output = "link.txt",
      .withTheResult = {"d/out.txt"},
      .symlink = "d/inner"},
+    // No file can be made in the folder: written in place, as before.
+    {.name = "InAFolderThatCannotBeWritten",
+     .shell = "echo old > out.txt; chmod 666 out.txt; chmod 555 .;",
+     .output = "out.txt",
+     .withTheResult = {"out.txt"},
+     .permissionsApply = true},
     {.name = "HardLink",
      .shell = "echo old > out.txt; ln out.txt other.txt;",
      .output = "out.txt",
