@@ -36,6 +36,11 @@ std::string numberedSingularColumn(int column)
     return std::string(kSingularColumnMessage) + " (столбец " + std::to_string(column) + ")\n";
 }
 
+// The line for a solution that an element out of double's range spoiled: the
+// data are finite, every column had its pivot, and yet the elimination left
+// inf or NaN behind (the menu's solver stores each element as a double).
+const char kOverflowMessage[] = "Ошибка: переполнение при исключении: элемент вне диапазона double\n";
+
 // While the command line runs, the library's console lines (a matrix that
 // the memory cannot hold) go to standard error, as standard output holds the
 // solution alone; while the system is read, nowhere, as the reader says
@@ -78,10 +83,11 @@ private:
 // solve, in the memory that the solver's copy of A has just left, so that no
 // more than two copies of A are held at once; the report and refinement
 // share the factors. The exit status speaks of the solution printed: the
-// menu's solver's (2 where a column had no usable pivot), or with --refine
-// refinement's (2 where it did not converge); the report's singular warning
-// does not change it. With --fast the solver is not run: LAPACK's factors,
-// made in its place, solve and refine, and the status is refinement's.
+// menu's solver's (2 where a column had no usable pivot or an element
+// overflowed), or with --refine refinement's (2 where it did not converge);
+// the report's singular warning does not change it. With --fast the solver
+// is not run: LAPACK's factors, made in its place, solve and refine, and the
+// status is refinement's.
 class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
@@ -113,7 +119,8 @@ public:
         report();
         if (!written)
             return kWriteFailed;
-        const bool doubtful = refined() ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty();
+        const bool doubtful =
+            refined() ? !accuracy_->refinementConverged() : !solved_.singular_columns.empty() || overflowed();
         return doubtful ? kSolvedSingular : kSolved;
     }
 
@@ -177,7 +184,12 @@ private:
         // the solve.
         solved_ = options_.output || accuracy_ ? solveAugmented(a_b_, solve_options)
                                                : solveAugmentedInPlace(a_b_, solve_options);
+        if (overflowed())
+            output_.toStandardError(kOverflowMessage);
     }
+
+    // The data read are always finite.
+    bool overflowed() const { return solved_.overflowed; }
 
     // LAPACK's factors of A, on all of the work's threads (the solver has
     // left them), and the refined solution when asked for. False when the

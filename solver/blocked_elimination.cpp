@@ -170,6 +170,7 @@ void choosePivot(Shared& s, int k, int K, int E, int seats)
     }
     double lead = In::at(s.a, k, k);
     s.leads[k] = lead;
+    s.observer.pivot(k, lead);
     normaliseRow<In>(s.a, k, lead, k, E);
     In::at(s.b, k) = stored(static_cast<extended>(In::at(s.b, k)) / lead);
 }

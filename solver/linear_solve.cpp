@@ -7,6 +7,7 @@
 #include "solver/linear_solve.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <utility>
 
@@ -41,12 +42,23 @@ TMatrix<double> solveCopies(WorkingCopies& copies, SolveObserver& observer, int 
     return copies.substituteBack<KnownInRange>();
 }
 
+// The observer's findings into the outcome; an overflow also where x is not
+// finite though every column had its pivot (an element of b or above the
+// diagonal that overflowed reaches x in the back substitution).
+void takeFindings(SolveOutcome& outcome, SolveObserver& observer)
+{
+    outcome.singular_columns = std::move(observer.singular_columns);
+    outcome.overflowed = observer.overflowed;
+    for (int i = 1; i <= outcome.x.getSizeRow() && outcome.x.getSizeCol() == 1 && !outcome.overflowed; i++)
+        outcome.overflowed = outcome.singular_columns.empty() && !std::isfinite(outcome.x[i]);
+}
+
 SolveOutcome solveCopies(WorkingCopies& copies, const SolveOptions& options)
 {
     SolveObserver observer(options);
     SolveOutcome outcome;
     outcome.x = solveCopies(copies, observer, options.threads);
-    outcome.singular_columns = std::move(observer.singular_columns);
+    takeFindings(outcome, observer);
     return outcome;
 }
 
@@ -79,7 +91,9 @@ SolveOutcome solveAugmentedInPlace(TMatrix<double>& a_b, const SolveOptions& opt
     eliminateBlocked(a_b, b, n, eliminationTeamSize(n, options.threads), observer);
     TMatrix<double> x(n, 1);
     backSubstitute<KnownInRange>(a_b, b, x, n);
-    return {TMatrix<double>(x), std::move(observer.singular_columns)};
+    SolveOutcome outcome{TMatrix<double>(x), {}};
+    takeFindings(outcome, observer);
+    return outcome;
 }
 
 SolveOutcome solveSystem(TMatrix<double>& a, TMatrix<double>& b, const SolveOptions& options)

@@ -20,6 +20,7 @@ void eliminateLiteral(TMatrix<double>& a, TMatrix<double>& b, int n, SolveObserv
         takePivot(a, b, k, best, observer);
 
         double lead = a(k, k);
+        observer.pivot(k, lead);
         normaliseRow<AnyIndex>(a, k, lead, k, n);
         b[k] = stored(static_cast<extended>(b[k]) / lead);
 

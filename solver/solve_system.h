@@ -28,6 +28,11 @@ struct SolveOptions {
 struct SolveOutcome {
     TMatrix<double> x;                  // n x 1, x1 first
     std::vector<int> singular_columns;  // each column reported, in order
+    // From finite data, a value left double's range as it was stored: a
+    // pivot came out inf or NaN while every column before it had its pivot,
+    // or x is not finite though every column had one. (After a column without
+    // a pivot, a division by its zero makes such values too.)
+    bool overflowed = false;
 };
 
 // Solves for the augmented matrix a_b = [A | b], n x (n + 1), which is left

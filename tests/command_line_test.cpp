@@ -21,6 +21,7 @@ const std::string kExampleResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\
     + lines({field("2") + field("1") + field("3"), field("1") + field("3") + field("5")}, "\r\n") + fileSolutionHeading
     + "\r\n" + lines({field("0.8"), field("1.4")}, "\r\n");
 const std::string kSingularResult = resultFile({{"1", "2", "3"}, {"2", "4", "6"}}, {"nan", "nan"});
+const std::string kOverflow = "Ошибка: переполнение при исключении: элемент вне диапазона double\n";
 const std::string kUsage = "Использование: gaussco1 [ПАРАМЕТР]... ФАЙЛ\nПодробнее: gaussco1 --help\n";
 
 // Standard error closed for the program; valgrind, where the run is under
@@ -208,6 +209,21 @@ const Case kCases[] = {
      .args = {"-f", "text", "zero.txt"},
      .output = lines({field("nan"), field("nan")}),
      .errors = "Ошибка: определитель равен нулю (столбец 1)\nОшибка: определитель равен нулю (столбец 2)\n",
+     .status = 2},
+    // an element that overflowed as it was stored: the solver's answer (true:
+    // 0.5, 0.5) as it is, said to be untrusted; where the overflow's NaN
+    // leaves the last column without a pivot, that is said too
+    {.name = "OverflowDuringElimination",
+     .files = {{"over.txt", "2\n1e308 1e308 1e308\n1e308 -1e308 0\n"}},
+     .args = {"over.txt"},
+     .output = "1\n0\n",
+     .errors = kOverflow,
+     .status = 2},
+    {.name = "OverflowThenNoPivot",
+     .files = {{"over.txt", "3\n1e308 1e308 0 1\n1e308 -1e308 1 0\n0 1 1 1\n"}},
+     .args = {"-o", "out.txt", "over.txt"},
+     .output = "nan\nnan\nnan\n",
+     .errors = "Ошибка: определитель равен нулю (столбец 3)\n" + kOverflow,
      .status = 2},
     // output that cannot be written
     {.name = "FullStandardOutput",

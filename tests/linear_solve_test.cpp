@@ -142,10 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Schedules, SolverFailedAccesses, testing::ValuesIn(kSch
 // The explicit solve over [A | b]: the columns without a usable pivot come to
 // the callback in increasing order, once each, and in the outcome; nothing is
 // printed; the progress counter is moved; x is that of the printing solver.
+// The outcome says whether an element overflowed.
 struct ExplicitCase {
     const char* name;
     Rows rows;
     std::vector<int> columns;
+    bool overflowed = false;
 };
 
 void PrintTo(const ExplicitCase& c, std::ostream* out) { *out << c.name; }
@@ -159,6 +161,21 @@ Rows withZeroColumn(int n, int zero)
         rows[i][i] = 4.0 * n;
         rows[i][zero - 1] = 0.0;
     }
+    return rows;
+}
+
+// n x (n + 1), the identity but for rows and columns k, k + 1: there
+// (1e308 1e308 | 1e308) and (1e308 -1e308 | 0), whose second pivot,
+// -1e308 - 1e308, is -inf as a double. Its row divided by it is NaN, and so
+// is every row below once the step is done.
+Rows withOverflowAt(int n, int k)
+{
+    Rows rows(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
+    for (int i = 0; i < n; i++)
+        rows[i][i] = rows[i][n] = 1.0;
+    rows[k - 1][k - 1] = rows[k - 1][k] = rows[k - 1][n] = rows[k][k - 1] = 1e308;
+    rows[k][k] = -1e308;
+    rows[k][n] = 0.0;
     return rows;
 }
 
@@ -176,6 +193,18 @@ const ExplicitCase kExplicitCases[] = {
     {"ZeroFirstColumn", {{0, 1, 1}, {0, 2, 2}}, {1, 2}},
     // Beyond the first panels, where the blocked schedule runs on the team.
     {"ZeroColumnInTheThirdPanel", withZeroColumn(200, 150), columnsFrom(150, 200)},
+    // overflow: at the last pivot (x = 1, 0 and finite), at one before
+    // (NaN rows below it, the last column without a pivot), in the pivot row
+    // divided by its pivot 1e-6 (a NaN row below, its column without a
+    // pivot: its lead NaN is the overflow's), in b alone (x NaN), and in
+    // the third panel
+    {"OverflowAtTheLastPivot", {{1e308, 1e308, 1e308}, {1e308, -1e308, 0}}, {}, true},
+    {"OverflowBeforeTheLastPivot", {{1e308, 1e308, 0, 1}, {1e308, -1e308, 1, 0}, {0, 1, 1, 1}}, {3}, true},
+    {"OverflowInThePivotRow", {{1e-6, 1e303, 1}, {0, 1, 1}}, {2}, true},
+    {"OverflowInTheRightHandSide", {{1e-6, 0, 1e303}, {0, 1, 1}}, {}, true},
+    {"OverflowInTheThirdPanel", withOverflowAt(200, 150), columnsFrom(152, 200), true},
+    // a division by a zero pivot is no overflow
+    {"ZeroPivotThenHugeElements", {{1, 2, 1e308}, {2, 4, 1e308}}, {2}},
 };
 
 class ExplicitSolve : public testing::TestWithParam<std::tuple<ExplicitCase, int>> {};
@@ -204,6 +233,7 @@ TEST_P(ExplicitSolve, ReportsEachSingularColumnInOrder)
     EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(called, c.columns);
     EXPECT_EQ(solved.singular_columns, c.columns);
+    EXPECT_EQ(solved.overflowed, c.overflowed);
     // The counter stands at the start of the last step reported: past 0 once
     // a second panel has started.
     if (c.rows.size() > 64) {
