@@ -2,15 +2,14 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "accuracy/openblas_buffers.h"
-#include "platform/address_space.h"
 
 namespace {
 
@@ -19,11 +18,10 @@ const char kModuleName[] = "libgaussco1_accuracy.so";
 // OpenBLAS is loaded for one thread (its factors then follow no thread
 // count either): it maps one buffer as it loads and one more at its first
 // call (openblas_buffers.h). The address space for the two and 256 MiB for
-// the libraries' own mappings (the load takes about 430 MiB in all) is tried
-// before it is loaded, with the run's threads (once more where a limit on
-// the address space has had them started already): where the limit leaves
-// less, the accuracy work is refused at once, before OpenMP would stop the
-// program for want of a thread.
+// the libraries' own mappings (the load takes about 430 MiB in all) is kept
+// free by the run's choice of its threads: where the limit leaves less even
+// beside one thread, the accuracy work is refused at once, and never by the
+// thread count alone.
 const std::size_t kOpenBlasNeeds = 2 * kOpenBlasBufferBytes + 256 * kMiB;
 
 // OMP_NUM_THREADS=1 while OpenBLAS loads, and as it was afterwards: its
@@ -52,14 +50,29 @@ private:
     std::optional<std::string> previous_;
 };
 
+// The folders the module is looked for in: beside the program and in the
+// library folder of its install, where the program's own folder is known;
+// else the library folder of the install it was built for, which is
+// absolute. Never a folder relative to the current one, where anyone may
+// have put a library.
+std::vector<std::filesystem::path> moduleFolders()
+{
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed || !program.is_absolute())
+        return {GAUSSCO1_INSTALLED_MODULE_DIR};
+    const std::filesystem::path program_dir = program.parent_path();
+    return {program_dir, program_dir / GAUSSCO1_MODULE_DIR_FROM_PROGRAM};
+}
+
 // The module stays loaded until the process ends: its code runs to the
 // last report line, and OpenBLAS's threads are not meant to be unloaded.
 void* openModule(std::string& error)
 {
-    std::error_code failed;
-    const std::filesystem::path program_dir = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
-    for (const std::filesystem::path& dir : {program_dir, program_dir / GAUSSCO1_MODULE_DIR_FROM_PROGRAM}) {
+    const std::vector<std::filesystem::path> folders = moduleFolders();
+    for (const std::filesystem::path& dir : folders) {
         const std::filesystem::path file = dir / kModuleName;
+        std::error_code failed;
         if (!std::filesystem::exists(file, failed))
             continue;
         const OneOpenBlasThread one_thread;
@@ -68,18 +81,17 @@ void* openModule(std::string& error)
         error = dlerror();
         return nullptr;
     }
-    error = std::string("нет ") + kModuleName;
+    error = folders.size() == 1 ? "папка программы неизвестна, а в " + folders[0].string() + " нет " + kModuleName
+                                : std::string("нет ") + kModuleName;
     return nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int threads, std::string& error, bool& out_of_memory)
+std::size_t accuracyModuleAddressSpace() { return kOpenBlasNeeds; }
+
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string& error)
 {
-    out_of_memory = !addressSpaceFor(kOpenBlasNeeds
-                                     + static_cast<std::size_t>(std::max(threads, 1)) * platform::threadAddressSpace());
-    if (out_of_memory)
-        return nullptr;
     void* module = openModule(error);
     if (module == nullptr)
         return nullptr;

@@ -4,8 +4,9 @@
 // OpenMP runtime in the process.
 #include "app/accuracy_module.h"
 
-std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(int, std::string&, bool& out_of_memory)
+std::size_t accuracyModuleAddressSpace() { return 0; }
+
+std::unique_ptr<CommandLineAccuracy> loadAccuracyModule(std::string&)
 {
-    out_of_memory = false;
     return std::unique_ptr<CommandLineAccuracy>(gaussco1NewCommandLineAccuracy());
 }

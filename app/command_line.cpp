@@ -78,6 +78,9 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
+// Whether the run needs the accuracy module.
+bool accuracyWanted(const CommandLineOptions& options) { return options.report || options.refine || options.fast; }
+
 // One solve: read, solve, write, report; each step says whether the run goes
 // on. With --report or --refine, A is factored once by LAPACK after the
 // solve, in the memory that the solver's copy of A has just left, so that no
@@ -92,13 +95,15 @@ class SolveRun {
 public:
     SolveRun(const CommandLineOptions& options, const CommandLineOutput& output)
         : options_(options), output_(output),
-          threads_(startThreads(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads))))
+          started_(startThreads(options.threads.value_or(std::min(omp_get_max_threads(), kMaxThreads)),
+                                accuracyWanted(options) ? accuracyModuleAddressSpace() : 0)),
+          threads_(started_.count)
     {
     }
 
     int run()
     {
-        if ((options_.report || refined()) && !loadAccuracy())
+        if (accuracyWanted(options_) && !loadAccuracy())
             return kRefused;
         Stopwatch stopwatch;
         if (!read())
@@ -127,12 +132,13 @@ public:
 private:
     bool loadAccuracy()
     {
-        std::string error;
-        bool out_of_memory = false;
-        accuracy_ = loadAccuracyModule(threads_, error, out_of_memory);
-        if (out_of_memory)
+        if (!started_.reserveFits) {
             output_.complain(kNoMemoryForAccuracy);
-        else if (!accuracy_)
+            return false;
+        }
+        std::string error;
+        accuracy_ = loadAccuracyModule(error);
+        if (!accuracy_)
             output_.complain("не могу загрузить модуль точности: " + error);
         return accuracy_ != nullptr;
     }
@@ -284,7 +290,8 @@ private:
 
     const CommandLineOptions& options_;
     const CommandLineOutput& output_;
-    const int threads_;  // -j, else OpenMP's default
+    const StartedThreads started_;  // with room for the accuracy module where it is wanted
+    const int threads_;             // -j, else OpenMP's default, as many as the address space has room for
 
     // The threads of the work after the reading: no more than the system has
     // rows, as more find no work (the reader's pieces follow its text).

@@ -46,7 +46,7 @@ void show(TMatrix<double>& m)
 }
 
 // Menu item 1: loads a system from the data file the user names.
-void loadSystem(TMatrix<double>& a_b)
+void loadSystem(TMatrix<double>& a_b, int threads)
 {
     clrscr();
     std::cout << "Введите имя файла:" << std::endl;
@@ -54,7 +54,7 @@ void loadSystem(TMatrix<double>& a_b)
     platform::readName(std::cin, str, [] {
         std::cout << "Введите имя файла или нажмите Ctrl-D, чтобы вернуться в меню" << std::endl;
     });
-    platform::TextInFile in_file(str, platform::TextInBuf::kReadSize, platform::readAheadFor(omp_get_max_threads()));
+    platform::TextInFile in_file(str, platform::TextInBuf::kReadSize, platform::readAheadFor(threads));
     if (!in_file.fail()) {
         {
             platform::ProgressLine progress("Чтение файла", [&in_file] { return in_file.buffer().shareRead(); });
@@ -74,16 +74,16 @@ void loadSystem(TMatrix<double>& a_b)
 }
 
 // Menu item 2: solves the loaded system, shows it and writes "result.txt".
-void solveSystem(TMatrix<double>& a_b)
+void solveSystem(TMatrix<double>& a_b, int threads)
 {
     clrscr();
     std::cout << "Решение СЛАУ" << std::endl;
     std::cout << "Расширенная матрица системы:" << std::endl;
     show(a_b);
-    SolveOutcome solved = [&a_b] {
+    SolveOutcome solved = [&a_b, threads] {
         SolveProgress progress;
         const SolveOptions options{
-            .threads = omp_get_max_threads(), .progress = &progress, .on_singular_column = printSingularColumn};
+            .threads = threads, .progress = &progress, .on_singular_column = printSingularColumn};
         platform::ProgressLine line("Решение СЛАУ", [&progress] { return progress.share(); });
         return solveAugmented(a_b, options);
     }();
@@ -103,7 +103,7 @@ void solveSystem(TMatrix<double>& a_b)
 
 int runMenu()
 {
-    startThreads(omp_get_max_threads());
+    const int threads = startThreads(omp_get_max_threads()).count;
     platform::Console console;
     TMatrix<double> a_b;
     std::cout.setf(std::ios::showpoint);
@@ -117,9 +117,9 @@ int runMenu()
         if (ch == kEscKey)
             break;
         if (ch == '1')
-            loadSystem(a_b);
+            loadSystem(a_b, threads);
         else
-            solveSystem(a_b);
+            solveSystem(a_b, threads);
     }
     return 0;
 }

@@ -1,6 +1,13 @@
 // Windows sets no limit on a process's address space.
-#include "app/thread_start.h"
+#include <omp.h>
 
 #include <algorithm>
 
-int startThreads(int wanted) { return std::max(1, wanted); }
+#include "app/thread_start.h"
+
+StartedThreads startThreads(int wanted, std::size_t)
+{
+    const int count = std::max(1, wanted);
+    omp_set_num_threads(count);
+    return {count, true};
+}

@@ -53,9 +53,10 @@ public:
 
     int batchRows() const { return static_cast<int>(batches_[0].size()); }
 
-    // The threads that format: all of OpenMP's. On 15 cores, eight format a
-    // 2000 x 2001 matrix in 35 ms and fifteen in 17, where the writing
-    // thread sends it to a file in about 20.
+    // The threads that format: OpenMP's default count, which the program
+    // sets to its run's as it starts. On 15 cores, eight format a 2000 x
+    // 2001 matrix in 35 ms and fifteen in 17, where the writing thread sends
+    // it to a file in about 20.
     static int formatThreads()
     {
 #ifdef _OPENMP

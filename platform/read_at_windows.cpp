@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/read_at.h"
+#include "platform/windows_text.h"
 
 namespace platform {
 
@@ -26,9 +27,10 @@ long long readAt(int fd, char* data, std::size_t size, long long offset)
     const DWORD most = static_cast<DWORD>(std::min(size, std::size_t(1) << 30));
     if (ReadFile(file, data, most, &got, &at))
         return got;
-    if (GetLastError() == ERROR_HANDLE_EOF)
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF)
         return 0;
-    errno = EIO;
+    errno = errnoFromWindowsError(error);
     return -1;
 }
 

@@ -45,7 +45,8 @@ int errnoFromWindowsError(unsigned long error)
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION: return EACCES;  // a region another handle has locked, as the C runtime says
     case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;

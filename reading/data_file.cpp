@@ -23,6 +23,7 @@ void readElementsFromView(std::istream& in_file, ViewableStreambuf& buf, TMatrix
                           std::size_t piece_bytes, std::size_t chunk_bytes)
 {
     DataCursor cursor(buf);
+    // On OpenMP's default count: the program sets it to its run's as it starts.
     ParallelNumberReader reader(cursor, TokenEnd::Grammar, omp_get_max_threads(), piece_bytes, chunk_bytes);
     // readArray needs no memory to read: without it for the pieces, neither
     // does this.
