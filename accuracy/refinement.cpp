@@ -32,6 +32,11 @@ struct Iterate {
     }
 };
 
+bool converged(const Iterate& measured)
+{
+    return measured.relative() <= kConvergedCorrection && measured.scaled_residual <= kScaledResidualLimit;
+}
+
 template <class Factors>
 Iterate withCorrection(const DenseSystem& system, const Factors& factors, std::vector<double> x)
 {
@@ -88,6 +93,36 @@ bool noiseAsZero(std::vector<double>& x, const std::vector<double>& d)
     return any;
 }
 
+// Whether z's residual, computed accurately, lies within kZeroResidual unit
+// roundoffs of (|A|*|z|)_i in every row.
+bool residualAtRoundoff(const DenseSystem& system, const std::vector<double>& z)
+{
+    const Residual residual = accurateResidual(system, z);
+    for (int i = 0; i < system.n; i++) {
+        const double product = residual.magnitude[i] - std::fabs(system.b[i]);  // (|A|*|z|)_i
+        if (!(std::fabs(residual.r[i]) <= kZeroResidual * kUnitRoundoff * product))
+            return false;
+    }
+    return true;
+}
+
+// The elements of x below the last bit of ||x||_inf set to 0, where that
+// keeps the residual at the level of rounding (residualAtRoundoff): what is
+// left there is noise around an exact 0.
+void zerosWhereTheResidualAllows(const DenseSystem& system, std::vector<double>& x)
+{
+    std::vector<double> zeroed = x;
+    const double last_bit = kUnitRoundoff * maxNorm(x);
+    bool any = false;
+    for (double& element : zeroed)
+        if (element != 0.0 && std::fabs(element) <= last_bit) {
+            element = 0.0;
+            any = true;
+        }
+    if (any && residualAtRoundoff(system, zeroed))
+        x = std::move(zeroed);
+}
+
 // Where refinement on one factorisation ended.
 struct Answer {
     std::vector<double> x;
@@ -134,13 +169,10 @@ Answer refineFrom(const DenseSystem& system, const Factors& factors, Iterate sta
         answer.x = candidate.corrected();
         best = std::move(candidate);
     }
+    if (answer.steady || converged(best))
+        zerosWhereTheResidualAllows(system, answer.x);
     answer.measured = std::move(best);
     return answer;
-}
-
-bool converged(const Iterate& measured)
-{
-    return measured.relative() <= kConvergedCorrection && measured.scaled_residual <= kScaledResidualLimit;
 }
 
 // The rule of refinement.h, from program_x and LAPACK's solution, or from

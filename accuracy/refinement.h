@@ -34,6 +34,13 @@ struct Refinement {
 // two factorisations.
 constexpr int kMaxRefinementSteps = 10;
 
+// An answer's elements below the last bit of ||x||_inf are set to 0 where
+// the residual then stays within this many unit roundoffs of |A|*|x| in
+// every row (see refineSolution): the residual of the exact answer rounded
+// is within 1, and 4 leaves room for each element of it to be 2 ulps off,
+// as a converged answer's correction may be 4 eps.
+constexpr double kZeroResidual = 4.0;
+
 // Refinement has converged when the answer's correction is at most this
 // relative to ||x||, and its scaled residual is accepted.
 constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
@@ -62,7 +69,13 @@ constexpr double kConvergedCorrection = 0x1p-51;  // 4 eps
 // later steps only shrink by kappa * eps); it is measured, taken where
 // strictly better, and its own correction applied; and so again while that
 // finds such elements and gains, within kMaxRefinementSteps. So an exactly
-// representable answer, zeros included, comes out exact.
+// representable answer, zeros included, comes out exact. Last, where the
+// answer is steady or converged, its elements below eps * ||x||_inf are set
+// to 0 if the residual (accurate) stays within kZeroResidual * eps *
+// (|A|*|x|)_i in every row i: then setting them to 0 is a change of A and b
+// at the level of rounding, and where the exact answer has zeros beside
+// elements that are not representable (whose corrections never vanish, so
+// that no candidate above gains), they come out exact.
 //
 // The iterates are ranked by their corrections, not by ||b - A*x||: on an
 // ill-conditioned A an iterate whose error lies along A's small singular

@@ -162,17 +162,21 @@ DenseSystem vandermonde(int n, double low, double high)
     return DenseSystem(n, std::move(a), std::move(b));
 }
 
-// The Hilbert matrix scaled by 360360 (entries near integers), b = A * ones.
-DenseSystem scaledHilbert(int n)
+// The Hilbert matrix times scale, a_ij = scale / (i + j + 1) (from 0),
+// rounded, b its row sums in double (A * ones, rounded).
+DenseSystem hilbertTimes(int n, double scale)
 {
     std::vector<double> a(static_cast<std::size_t>(n) * n), b(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) {
-            a[static_cast<std::size_t>(i) * n + j] = 360360.0 / (i + j + 1);
+            a[static_cast<std::size_t>(i) * n + j] = scale / (i + j + 1);
             b[i] += a[static_cast<std::size_t>(i) * n + j];
         }
     return DenseSystem(n, std::move(a), std::move(b));
 }
+
+// Scaled by 360360, its entries near integers.
+DenseSystem scaledHilbert(int n) { return hilbertTimes(n, 360360.0); }
 
 std::vector<double> programSolution(const DenseSystem& system)
 {
@@ -343,6 +347,110 @@ TEST(RefinementChoice, ReturnsTheIterateOfTheSmallestCorrection)
     }
     // the case this is for: the last correction larger than an earlier one
     EXPECT_GT(grown, 0);
+}
+
+// A correction that did not shrink to half the one before ends the
+// iteration unsteady: the answer is the best iterate as it is, with no
+// correction applied, and no bound is claimed.
+TEST(RefinementChoice, ACorrectionShrinkingByLessThanHalfIsNotSteady)
+{
+    // The Hilbert matrix: its answer is not representable, so the
+    // corrections do not go to 0, and a late one shrinks by less than half
+    // (on LU's factors at n = 10, on QR's at 12).
+    for (int n : {10, 12}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const DenseSystem system = hilbertTimes(n, 1.0);
+        LuFactors factors(system);
+        const double condition = 1.0 / factors.reciprocalCondition();
+        const Refinement refined = refineSolution(system, factors, programSolution(system));
+        const bool on_qr = !refined.qr_corrections.empty();
+        const std::vector<double>& ranked = on_qr ? refined.qr_corrections : refined.corrections;
+        ASSERT_GE(ranked.size(), 2u);
+        // the case this is for: the last correction smaller, but not by half
+        ASSERT_LT(ranked.back(), ranked[ranked.size() - 2]);
+        ASSERT_GT(ranked.back(), ranked[ranked.size() - 2] / 2);
+        EXPECT_FALSE(refined.steady);
+        EXPECT_EQ(refinedErrorBound(refined, condition, n), std::numeric_limits<double>::infinity());
+        const double returned = on_qr ? relativeCorrection(system, QrFactors(system), refined.x)
+                                      : relativeCorrection(system, factors, refined.x);
+        EXPECT_EQ(returned, *std::min_element(ranked.begin(), ranked.end()));
+    }
+}
+
+// 12 x 12 integer systems whose exact answer is (w1/3 .. w6/3, 0 .. 0), no
+// w divisible by 3: A's first six columns are 3 times integers from -9 to 9,
+// its others integers, b the first six columns' integers times w. The
+// thirds are not representable, so every correction leaves its own error,
+// about 1e-32, where the answer is 0.
+struct ThirdsAndZeros {
+    DenseSystem system;
+    std::vector<double> x;  // the exact answer rounded: w_j / 3, then zeros
+};
+
+ThirdsAndZeros thirdsAndZeros(unsigned seed)
+{
+    const int n = 12;
+    const int thirds = 6;
+    unsigned state = seed * 2654435761u + 1u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7fff);
+    };
+    std::vector<double> w(thirds);
+    for (double& value : w) {
+        value = next() % 19 - 9;
+        if (std::fmod(value, 3.0) == 0.0)
+            value += 1;
+    }
+    std::vector<double> a(static_cast<std::size_t>(n) * n), b(n, 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            const double integer = next() % 19 - 9;
+            a[static_cast<std::size_t>(i) * n + j] = j < thirds ? 3 * integer : integer;
+            if (j < thirds)
+                b[i] += integer * w[j];
+        }
+    std::vector<double> x(n, 0.0);
+    for (int j = 0; j < thirds; j++)
+        x[j] = w[j] / 3;
+    return {DenseSystem(n, std::move(a), std::move(b)), std::move(x)};
+}
+
+std::vector<std::uint64_t> bitsOf(const std::vector<double>& x)
+{
+    std::vector<std::uint64_t> bits;
+    for (double value : x)
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    return bits;
+}
+
+class ExactZeros : public testing::TestWithParam<unsigned> {};
+
+// The zeros come out exact (+0), the thirds correctly rounded.
+TEST_P(ExactZeros, ComeOutBesideElementsThatAreNotRepresentable)
+{
+    const ThirdsAndZeros c = thirdsAndZeros(GetParam());
+    LuFactors factors(c.system);
+    const Refinement refined = refineSolution(c.system, factors, programSolution(c.system));
+    EXPECT_TRUE(refined.converged);
+    EXPECT_EQ(bitsOf(refined.x), bitsOf(c.x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ExactZeros, testing::Range(1u, 25u));
+
+// The answer with its noise set to 0 is a candidate measured with its own
+// correction, and taken with it: here the start's x6 is -0, which the
+// candidate keeps, and its correction puts noise there that is then set to
+// +0. Exact answer: 8, 10, 0, 0, -2, 0, -5/3, 0.
+TEST(ExactZeros, ZeroedCandidateIsTakenWithItsOwnCorrection)
+{
+    const DenseSystem system(8, {-5, 6,  -6, -9, 6,  -3, -21, 1,  7,   8,  -9, -2, -1, 1,  15, 4, 7,   0,  2, 9, 2,  -3,
+                                 -9, -6, 3,  6,  -6, -1, -8,  -8, -18, -1, -5, -8, -9, -2, -3, 5, -15, 7,  6, 7, -3, -5,
+                                 -3, -9, 24, 3,  3,  4,  8,   -9, 1,   -3, -9, 3,  -4, 7,  9,  9, 4,   -6, 6, -7},
+                             {43, 113, 67, 130, -89, 84, 77, 20});
+    LuFactors factors(system);
+    const Refinement refined = refineSolution(system, factors, programSolution(system));
+    EXPECT_EQ(bitsOf(refined.x), bitsOf({8, 10, 0, 0, -2, 0, -5.0 / 3, 0}));
 }
 
 }  // namespace

@@ -57,6 +57,43 @@ std::string hilbert14()
     return text.str();
 }
 
+// The Hilbert matrix of order 10, 1/(i + j - 1) rounded, b its row sums in
+// double: kappa_1 ~ 3.5e13, refinement converges, but its last correction
+// shrinks by less than half, so it proves no bound.
+std::string hilbertRowSums10()
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "10\n";
+    for (int i = 1; i <= 10; i++) {
+        double sum = 0.0;
+        for (int j = 1; j <= 10; j++) {
+            text << 1.0 / (i + j - 1) << " ";
+            sum += 1.0 / (i + j - 1);
+        }
+        text << sum << "\n";
+    }
+    return text.str();
+}
+
+// Integers whose exact answer is (-1/3, 8/3, -2/3, 1/3, 7/3, 10/3, 0, 0, 0, 0,
+// 0, 0): refinement's corrections leave their own error, about 1e-32,
+// where the answer is 0, unless it is set to 0.
+const std::string kThirdsAndZeros =
+    "12\n"
+    "27 -21 -21 -12 9 0 -2 1 3 7 5 -8 -34\n"
+    "-18 -24 -27 27 -24 3 -6 4 -7 5 2 -5 -77\n"
+    "-27 9 27 0 18 -15 -7 -9 3 -4 -6 6 7\n"
+    "3 24 -21 18 6 18 -5 8 6 9 -5 0 157\n"
+    "-18 21 -12 27 -12 -6 3 -4 2 0 6 8 31\n"
+    "21 24 -24 6 -27 24 -6 8 0 -2 6 -5 92\n"
+    "-12 -12 6 0 -6 18 -8 -7 -1 -8 9 -5 14\n"
+    "15 -18 -12 21 -18 -27 2 -8 -7 -6 3 6 -170\n"
+    "24 3 -3 27 -9 6 4 8 -3 4 -5 -4 10\n"
+    "-15 21 21 0 -12 3 1 1 -8 -9 9 4 29\n"
+    "-12 6 -6 18 24 6 7 9 5 -7 -6 -5 106\n"
+    "-24 -21 21 -9 -18 21 -2 1 4 4 8 6 -37\n";
+
 const std::string kExactFigures =
     "невязка (масштабированная): 0.00e+00\n"
     "обратная погрешность (покомпонентная): 0.00e+00\n";
@@ -228,6 +265,21 @@ const Case kCases[] = {
      "",
      "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n",
      2},
+    // converged, but a correction shrank by less than half: no bound
+    {"HilbertRowSumsRefined",
+     hilbertRowSums10(),
+     {"--refine", "--report"},
+     "",
+     "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n",
+     0},
+    // the exact zeros beside thirds, and the thirds correctly rounded
+    {"ThirdsAndZerosRefined",
+     kThirdsAndZeros,
+     {"--refine", "-f", "hex"},
+     "-0x1.5555555555555p-2\n0x1.5555555555555p+1\n-0x1.5555555555555p-1\n0x1.5555555555555p-2\n"
+     "0x1.2aaaaaaaaaaabp+1\n0x1.aaaaaaaaaaaabp+1\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n",
+     "",
+     0},
     // kappa * omega >= 1: no bound, no digit right
     {"HilbertReport",
      hilbert14(),
