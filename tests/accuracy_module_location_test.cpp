@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/program_runner.h"
@@ -13,6 +14,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Standard error without the sanitizers' own lines ("==PID==..."): their
+// runtime, too, finds no program name to read.
+std::string withoutSanitizerLines(const std::string& errors)
+{
+    std::string kept;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("==", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
 
 // One library planted at a time: in the current folder, and in
 // ../lib/gaussco1, where an install's lies beside ../bin.
@@ -33,7 +46,7 @@ TEST(AccuracyModuleLocation, UnknownProgramFolderLoadsNothingFromTheCurrentFolde
             options.errorFile = (dir.path() / "stderr.out").string();
             options.closeStdin = true;
             const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, work, "", options);
-            const std::string errors = dir.read("stderr.out");
+            const std::string errors = withoutSanitizerLines(dir.read("stderr.out"));
             EXPECT_EQ(errors.find("planted"), std::string::npos) << planted << " " << option;
             if (installed) {
                 // The installed module does the work, as it would for the installed program.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -83,6 +84,11 @@ TEST_P(RunThreads, EveryThreadCountsByOneDecision)
     dir.write("sys.txt", dominantSystem(100));
     ProgramOptions options;
     options.wrapper = std::string(GAUSSCO1_STRACE) + " -f -q -e trace=clone,clone3 -o trace.txt";
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer cannot stop the threads of a traced process.
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    options.wrapper += std::string(" -E ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":detect_leaks=0";
+#endif
     options.env = {"OMP_NUM_THREADS=6"};
     options.args = GetParam().args;
     options.args.push_back("sys.txt");
