@@ -5,11 +5,39 @@
 
 #include "accuracy/accurate_residual.h"
 
+namespace {
+
+// The power of two that brings max|v| into [1, 2): its exponent, at least 0.
+int downScaleExponent(double largest) { return largest >= 2.0 ? std::ilogb(largest) : 0; }
+
+}  // namespace
+
 double scaledResidual(const DenseSystem& system, double r_norm, const std::vector<double>& x)
 {
     if (r_norm == 0.0)
         return 0.0;
-    return r_norm / (maxRowSum(system) * maxNorm(x) * system.n * kUnitRoundoff);
+    const double a_norm = maxRowSum(system);
+    const double x_norm = maxNorm(x);
+    if (std::isfinite(a_norm * x_norm) || !std::isfinite(x_norm) || !std::isfinite(r_norm))
+        return r_norm / (a_norm * x_norm * system.n * kUnitRoundoff);
+    // ||A|| (summed from A scaled by a power of two where it overflows) or
+    // ||A|| ||x|| beyond double's range: the quotient of the fractions times
+    // the power of two of the exponents.
+    int a_exponent = 0;
+    double a_fraction = 0.0;
+    if (std::isfinite(a_norm)) {
+        a_fraction = std::frexp(a_norm, &a_exponent);
+    } else {
+        const int scale_exponent = downScaleExponent(maxAbs(system));
+        a_fraction = std::frexp(maxRowSum(system, std::ldexp(1.0, -scale_exponent)), &a_exponent);
+        a_exponent += scale_exponent;
+    }
+    int x_exponent = 0;
+    int r_exponent = 0;
+    const double x_fraction = std::frexp(x_norm, &x_exponent);
+    const double r_fraction = std::frexp(r_norm, &r_exponent);
+    return std::ldexp(r_fraction / (a_fraction * x_fraction * system.n * kUnitRoundoff),
+                      r_exponent - a_exponent - x_exponent);
 }
 
 namespace {
@@ -31,10 +59,22 @@ double backwardError(const Residual& residual)
 
 AccuracyFigures accuracyFigures(const DenseSystem& system, LuFactors& factors, const std::vector<double>& x)
 {
-    const Residual residual = accurateResidual(system, x);
+    Residual residual = accurateResidual(system, x);
     AccuracyFigures figures;
     figures.n = system.n;
-    figures.scaled_residual = scaledResidual(system, maxNorm(residual.r), x);
+    if (allFinite(x) && (!allFinite(residual.r) || !allFinite(residual.magnitude))) {
+        // A sum overflowed: the residual of A and x scaled by powers of two,
+        // whose quotients are the same.
+        const int a_exponent = downScaleExponent(maxAbs(system));
+        const int x_exponent = downScaleExponent(maxNorm(x));
+        residual = accurateResidual(system, x, a_exponent, x_exponent);
+        const double a_norm = maxRowSum(system, std::ldexp(1.0, -a_exponent));
+        const double x_norm = std::ldexp(maxNorm(x), -x_exponent);
+        const double r_norm = maxNorm(residual.r);
+        figures.scaled_residual = r_norm == 0.0 ? 0.0 : r_norm / (a_norm * x_norm * system.n * kUnitRoundoff);
+    } else {
+        figures.scaled_residual = scaledResidual(system, maxNorm(residual.r), x);
+    }
     figures.backward_error = backwardError(residual);
     figures.zero_pivot = factors.zeroPivot();
     figures.reciprocal_condition = factors.reciprocalCondition();

@@ -15,17 +15,32 @@ namespace {
 #else
 #define GAUSSCO1_FMA_CLONES
 #endif
-GAUSSCO1_FMA_CLONES void residualRow(const double* a_row, const double* x, int n, double b_i, double& r_i,
-                                     double& magnitude_i)
+// The row's elements each times a_scale where Scaled.
+template <bool Scaled>
+inline __attribute__((always_inline)) void residualRowOf(const double* a_row, const double* x, int n, double b_i,
+                                                         double a_scale, double& r_i, double& magnitude_i)
 {
     Dot2Sum sum(b_i);
     double magnitude = std::fabs(b_i);
     for (int j = 0; j < n; j++) {
-        sum.addProduct(-a_row[j], x[j]);
-        magnitude += std::fabs(a_row[j]) * std::fabs(x[j]);
+        const double a_ij = Scaled ? a_row[j] * a_scale : a_row[j];
+        sum.addProduct(-a_ij, x[j]);
+        magnitude += std::fabs(a_ij) * std::fabs(x[j]);
     }
     r_i = sum.value();
     magnitude_i = magnitude;
+}
+
+GAUSSCO1_FMA_CLONES void residualRow(const double* a_row, const double* x, int n, double b_i, double& r_i,
+                                     double& magnitude_i)
+{
+    residualRowOf<false>(a_row, x, n, b_i, 1.0, r_i, magnitude_i);
+}
+
+GAUSSCO1_FMA_CLONES void scaledResidualRow(const double* a_row, const double* x, int n, double b_i, double a_scale,
+                                           double& r_i, double& magnitude_i)
+{
+    residualRowOf<true>(a_row, x, n, b_i, a_scale, r_i, magnitude_i);
 }
 
 }  // namespace
@@ -38,5 +53,21 @@ Residual accurateResidual(const DenseSystem& system, const std::vector<double>& 
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; i++)
         residualRow(system.row(i), x.data(), n, system.b[i], residual.r[i], residual.magnitude[i]);
+    return residual;
+}
+
+Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x, int a_exponent, int x_exponent)
+{
+    const int n = system.n;
+    std::vector<double> scaled_x(x.size());
+    for (std::size_t j = 0; j < x.size(); j++)
+        scaled_x[j] = std::ldexp(x[j], -x_exponent);
+    const double a_scale = std::ldexp(1.0, -a_exponent);
+    Residual residual{std::vector<double>(static_cast<std::size_t>(n)),
+                      std::vector<double>(static_cast<std::size_t>(n))};
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; i++)
+        scaledResidualRow(system.row(i), scaled_x.data(), n, std::ldexp(system.b[i], -a_exponent - x_exponent), a_scale,
+                          residual.r[i], residual.magnitude[i]);
     return residual;
 }

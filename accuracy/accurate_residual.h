@@ -16,4 +16,11 @@ struct Residual {
 // Rows are shared out over the OpenMP threads.
 Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x);
 
+// The same for A * 2^-a_exponent, x * 2^-x_exponent and b * 2^-(a_exponent
+// + x_exponent), exponents from 0 to 1023: the residual and magnitudes of A
+// and x scaled by powers of two, in double's range where those of A and x
+// overflow. Elements that the scaling takes below double's normal range lose
+// their last bits.
+Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x, int a_exponent, int x_exponent);
+
 #endif

@@ -65,7 +65,7 @@ bool allFinite(const std::vector<double>& v)
 }
 
 // Transposed in tiles, so that both sides stay in cache.
-std::vector<double> columnMajor(const DenseSystem& system)
+std::vector<double> columnMajor(const DenseSystem& system, double scale)
 {
     const int n = system.n;
     const int tile = 64;
@@ -75,13 +75,13 @@ std::vector<double> columnMajor(const DenseSystem& system)
         for (int i0 = 0; i0 < n; i0 += tile)
             for (int j = j0; j < std::min(j0 + tile, n); j++)
                 for (int i = i0; i < std::min(i0 + tile, n); i++)
-                    out[static_cast<std::size_t>(j) * n + i] = system.at(i, j);
+                    out[static_cast<std::size_t>(j) * n + i] = system.at(i, j) * scale;
     return out;
 }
 
 // The rows summed on all threads, each in column order; their maximum taken
 // in row order, as one thread takes it.
-double maxRowSum(const DenseSystem& system)
+double maxRowSum(const DenseSystem& system, double scale)
 {
     std::vector<double> sums(static_cast<std::size_t>(system.n));
 #pragma omp parallel for schedule(static)
@@ -89,11 +89,21 @@ double maxRowSum(const DenseSystem& system)
         const double* row = system.row(i);
         double sum = 0.0;
         for (int j = 0; j < system.n; j++)
-            sum += std::fabs(row[j]);
+            sum += std::fabs(row[j] * scale);
         sums[static_cast<std::size_t>(i)] = sum;
     }
     double norm = 0.0;
     for (double sum : sums)
         norm = std::fmax(norm, sum);
     return norm;
+}
+
+double maxAbs(const DenseSystem& system)
+{
+    double largest = 0.0;
+#pragma omp parallel for schedule(static) reduction(max : largest)
+    for (int i = 0; i < system.n; i++)
+        for (int j = 0; j < system.n; j++)
+            largest = std::max(largest, std::fabs(system.at(i, j)));
+    return largest;
 }

@@ -45,9 +45,12 @@ TMatrix<double> columnMatrix(const std::vector<double>& values);
 double maxNorm(const std::vector<double>& v);
 bool allFinite(const std::vector<double>& v);
 
-// A as LAPACK takes it: column-major, n x n.
-std::vector<double> columnMajor(const DenseSystem& system);
-// ||A||_inf.
-double maxRowSum(const DenseSystem& system);
+// A as LAPACK takes it: column-major, n x n; each element times scale (a
+// power of two) where given.
+std::vector<double> columnMajor(const DenseSystem& system, double scale = 1.0);
+// ||A||_inf, of A times scale (a power of two) where given.
+double maxRowSum(const DenseSystem& system, double scale = 1.0);
+// max |a_ij|.
+double maxAbs(const DenseSystem& system);
 
 #endif

@@ -18,7 +18,7 @@ public:
     // 0, or the first (1-based) column whose pivot came out exactly zero:
     // then U is singular and there is nothing to solve with.
     int zeroPivot() const { return zero_pivot; }
-    double normOne() const { return norm_one; }  // ||A||_1
+    double normOne() const { return norm_one; }  // ||A||_1 of the matrix factored (below)
 
     // The reciprocal of the estimated condition number 1/(||A||_1 ||A^-1||_1),
     // by the Hager-Higham estimator of dgecon; 0 for an exactly zero pivot.
@@ -35,7 +35,14 @@ public:
     void release();
     bool holdsFactors() const { return !lu.empty(); }
 
+    // The factors are of A * 2^-scaleExponent(): 0, but where an element of
+    // A's factors or its norm overflowed, so much that A's largest element
+    // comes into [1, 2).
+    int scaleExponent() const { return scale_exponent; }
+
 private:
+    void factor();
+
     int n;
     std::vector<double> lu;  // column-major
     std::vector<lapack_int> pivots;
@@ -43,6 +50,7 @@ private:
     double norm_one = 0.0;
     bool condition_known = false;
     double rcond = 0.0;
+    int scale_exponent = 0;
 };
 
 #endif

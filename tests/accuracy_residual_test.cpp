@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "accuracy/accuracy_figures.h"
 #include "accuracy/accurate_residual.h"
 #include "base/extended_precision.h"
 #include "tests/case_name.h"
@@ -86,6 +87,30 @@ TEST(AccurateResidualMagnitude, IsAbsoluteRowTimesAbsoluteX)
     const Residual residual = accurateResidual(system, {-1, 1});
     EXPECT_EQ(residual.r, (std::vector<double>{2, -5}));
     EXPECT_EQ(residual.magnitude, (std::vector<double>{4, 9}));
+}
+
+// ||r|| / (||A|| ||x|| n eps) where ||A|| or ||A|| ||x|| lies beyond
+// double's range, and the quotient does not: computed, not taken as 0.
+TEST(ScaledResidual, IsTheQuotientWhereTheNormsOverflow)
+{
+    const struct {
+        const char* name;
+        DenseSystem system;
+        double r_norm;
+        std::vector<double> x;
+        double expected;
+    } cases[] = {
+        // ||A|| = 2e308: 1e308 / (2e308 * 1 * 2 * 2^-53)
+        {"NormOfA", DenseSystem(2, {1e308, 1e308, 1e308, -1e308}, {1e308, 0}), 1e308, {1, 0}, 0x1p51},
+        // ||A|| ||x|| = 2^1200: 2^1000 / (2^1200 * 2 * 2^-53)
+        {"NormOfATimesNormOfX",
+         DenseSystem(2, {0x1p600, 0, 0, 0x1p600}, {0, 0}),
+         0x1p1000,
+         {0x1p600, 0x1p600},
+         0x1p-148},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scaledResidual(c.system, c.r_norm, c.x), c.expected) << c.name;
 }
 
 }  // namespace

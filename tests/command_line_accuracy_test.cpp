@@ -94,6 +94,11 @@ const std::string kThirdsAndZeros =
     "-12 6 -6 18 24 6 7 9 5 -7 -6 -5 106\n"
     "-24 -21 21 -9 -18 21 -2 1 4 4 8 6 -37\n";
 
+// -1e308 - 1e308 overflows as the solver stores it: the solver's answer is
+// 1, 0; the true one 0.5, 0.5. ||A||_inf = 2e308 overflows too.
+const std::string kOverflow = "2\n1e308 1e308 1e308\n1e308 -1e308 0\n";
+const std::string kOverflowLine = "Ошибка: переполнение при исключении: элемент вне диапазона double\n";
+
 const std::string kExactFigures =
     "невязка (масштабированная): 0.00e+00\n"
     "обратная погрешность (покомпонентная): 0.00e+00\n";
@@ -280,6 +285,24 @@ const Case kCases[] = {
      "0x1.2aaaaaaaaaaabp+1\n0x1.aaaaaaaaaaaabp+1\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n0x0p+0\n",
      "",
      0},
+    // an element that overflowed in the elimination: the report's figures
+    // of the solver's answer without overflow (the residual 2^51 times
+    // ||A|| ||x|| n eps, kappa_1 2 from the factors of A / 2^1023); refinement
+    // reaches the true answer; where the answer itself is beyond double's
+    // range, refinement fails
+    {"OverflowReport",
+     kOverflow,
+     {"--report"},
+     "1\n0\n",
+     kOverflowLine
+         + "невязка (масштабированная): 2.25e+15\nобратная погрешность (покомпонентная): 1.00e+00\n"
+           "число обусловленности в норме 1 (оценка): 2.00e+00\nпрямая погрешность (оценка): inf\n"
+           "Предупреждение: масштабированная невязка больше 30: 2.25e+15\n",
+     2,
+     "матрица вырождена"},
+    {"OverflowRefined", kOverflow, {"--refine", "--report"}, "0.5\n0.5\n", kOverflowLine + kExactFigures, 0},
+    {"OverflowFast", kOverflow, {"--fast"}, "0.5\n0.5\n", "", 0},
+    {"OverflowBeyondRange", "1\n1e-6 1e303\n", {"--refine"}, "inf\n", kOverflowLine, 2},
     // kappa * omega >= 1: no bound, no digit right
     {"HilbertReport",
      hilbert14(),
