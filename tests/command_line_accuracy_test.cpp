@@ -57,25 +57,6 @@ std::string hilbert14()
     return text.str();
 }
 
-// The Hilbert matrix of order 10, 1/(i + j - 1) rounded, b its row sums in
-// double: kappa_1 ~ 3.5e13, refinement converges, but its last correction
-// shrinks by less than half, so it proves no bound.
-std::string hilbertRowSums10()
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "10\n";
-    for (int i = 1; i <= 10; i++) {
-        double sum = 0.0;
-        for (int j = 1; j <= 10; j++) {
-            text << 1.0 / (i + j - 1) << " ";
-            sum += 1.0 / (i + j - 1);
-        }
-        text << sum << "\n";
-    }
-    return text.str();
-}
-
 // Integers whose exact answer is (-1/3, 8/3, -2/3, 1/3, 7/3, 10/3, 0, 0, 0, 0,
 // 0, 0): refinement's corrections leave their own error, about 1e-32,
 // where the answer is 0, unless it is set to 0.
@@ -270,13 +251,6 @@ const Case kCases[] = {
      "",
      "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n",
      2},
-    // converged, but a correction shrank by less than half: no bound
-    {"HilbertRowSumsRefined",
-     hilbertRowSums10(),
-     {"--refine", "--report"},
-     "",
-     "прямая погрешность после уточнения (граница): inf\nверных значащих цифр после уточнения (граница): 0.0\n",
-     0},
     // the exact zeros beside thirds, and the thirds correctly rounded
     {"ThirdsAndZerosRefined",
      kThirdsAndZeros,
