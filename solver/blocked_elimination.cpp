@@ -43,7 +43,8 @@
 // not in steps 2 and 3, so how the work is split changes no bit. The seats
 // at a panel each take a fixed share of its rows; the pivot search is made by
 // each over its rows and folded in row order by the first seat, which also
-// prints, exchanges and normalises. team_schedule.h hands out the work.
+// prints, exchanges and normalises. team_schedule.h hands out the work, and
+// blocked_schedule.h says where each piece of it lies.
 #include "solver/blocked_elimination.h"
 
 #include <algorithm>
@@ -54,83 +55,17 @@
 #include <omp.h>
 
 #include "base/extended_precision.h"
+#include "solver/blocked_schedule.h"
 #include "solver/elimination_kernels.h"
 #include "solver/team_schedule.h"
 
 namespace {
 
 using In = KnownInRange;
-
-// Columns of one tile of step 3: four rows of this many doubles plus a
-// pivot-row slice stay in the first-level cache; the panel's pivot rows over
-// these columns (kEliminationBlock x kTileColumns) in the second level.
-constexpr int kTileColumns = 256;
-
-// Rows of one tile of step 3.
-constexpr int kTileRows = 32;
-
-// Columns of one piece of step 2: small, so that its few rows make enough
-// pieces for every thread; as wide as a panel, so that the first tile column
-// is one piece.
-constexpr int kPivotRowColumns = kEliminationBlock;
+using namespace blocked_schedule;
 
 // Fewer rows than this per thread do not pay for the synchronisation.
 constexpr int kRowsPerThread = 16;
-
-// Each piece of step 2 lies under one tile column.
-static_assert(kTileColumns % kPivotRowColumns == 0);
-
-int piecesOf(int columns, int width) { return (columns + width - 1) / width; }
-
-struct Range {
-    int first;
-    int last;
-};
-
-// Part `part` of `parts` contiguous, nearly equal shares of first..last.
-Range shareOf(int first, int last, int parts, int part)
-{
-    long long count = std::max(0, last - first + 1);
-    return {first + static_cast<int>(count * part / parts), first + static_cast<int>(count * (part + 1) / parts) - 1};
-}
-
-// The pivot columns K..E of panel p of a system of n equations.
-struct Panel {
-    int p;
-    int K;
-    int E;
-};
-
-Panel panelOf(int p, int n)
-{
-    const int K = 1 + p * kEliminationBlock;
-    return {p, K, std::min(K + kEliminationBlock - 1, n)};
-}
-
-// Tiles of step 3 of a panel whose last column is E: rows and columns E+1..n.
-// The first tile column is the next panel's columns, so that the next panel
-// can start once they alone are done; the others are kTileColumns wide.
-int tileRowBlocks(int n, int E) { return piecesOf(n - E, kTileRows); }
-
-int tileColumns(int n, int E)
-{
-    return n <= E ? 0 : 1 + piecesOf(std::max(0, n - E - kEliminationBlock), kTileColumns);
-}
-
-Range tileColumnOf(int n, int E, int column)
-{
-    if (column == 0)
-        return {E + 1, std::min(E + kEliminationBlock, n)};
-    const int first = E + 1 + kEliminationBlock + (column - 1) * kTileColumns;
-    return {first, std::min(first + kTileColumns - 1, n)};
-}
-
-// The tile column of a panel whose last column is E that holds column c > E.
-int tileColumnHolding(int E, int c)
-{
-    const int offset = c - E - 1;
-    return offset < kEliminationBlock ? 0 : 1 + (offset - kEliminationBlock) / kTileColumns;
-}
 
 struct alignas(64) SlotCandidate {
     PivotCandidate best;
@@ -140,7 +75,7 @@ struct alignas(64) SlotCandidate {
 struct Shared {
     Shared(TMatrix<double>& a_, TMatrix<double>& b_, int n_, SolveObserver& observer_)
         : a(a_), b(b_), n(n_), observer(observer_), leads(n_ + 1), pivot_rows(n_ + 1), candidates(kPanelThreads),
-          schedule(piecesOf(n_, kEliminationBlock), tileColumns(n_, 0))
+          schedule(scheduleFor(n_))
     {
     }
 
@@ -207,8 +142,10 @@ void factorPanel(Shared& s, const Panel& panel, PanelSeat& seat)
 // then those among themselves: the rows of the matrix lie far apart, and
 // updating all the rows below by each pivot row in turn would keep them in
 // no cache.
-void finishPivotRows(Shared& s, const Panel& panel, int c0, int c1)
+void finishPivotRows(Shared& s, const Panel& panel, Range columns)
 {
+    const int c0 = columns.first;
+    const int c1 = columns.last;
     for (int k = panel.K; k <= panel.E; k++) {
         if (s.pivot_rows[k] != k)
             exchangeRowParts<In>(s.a, s.pivot_rows[k], k, c0, c1);
@@ -223,64 +160,21 @@ void finishPivotRows(Shared& s, const Panel& panel, int c0, int c1)
     }
 }
 
-// Step 3 for one tile: rows r0.., columns `columns`, by the pivot rows K..E,
-// whose multipliers the rows hold in their columns K..E.
-void updateTile(Shared& s, const Panel& panel, int r0, Range columns)
+// Step 3 for one tile, by the pivot rows K..E, whose multipliers the rows
+// hold in their columns K..E.
+void updateTile(Shared& s, const Panel& panel, Range rows, Range columns)
 {
-    eliminateByPivotRows(s.a, r0, std::min(r0 + kTileRows - 1, s.n), panel.K, panel.E, columns.first, columns.last,
+    eliminateByPivotRows(s.a, rows.first, rows.last, panel.K, panel.E, columns.first, columns.last,
                          HeldMultiplier{s.a});
 }
 
-// Step 1 of panel p for this thread, if it gets a seat; `seated` is the last
-// panel whose seat it has tried for.
-void takePanelSeat(Shared& s, int p, int& seated)
-{
-    seated = p;
-    const Panel panel = panelOf(p, s.n);
-    const int first_column_tiles = p > 0 ? tileRowBlocks(s.n, panel.K - 1) : 0;
-    s.schedule.takeSeat(p, first_column_tiles, [&](PanelSeat& seat) { factorPanel(s, panel, seat); });
-}
-
-// The work of one thread, panel after panel: the three steps, each on the
-// pieces of it that this thread takes, and between two tiles the next panel.
-void eliminateAsTeamMember(Shared& s)
-{
-    const int n = s.n;
-    int seated = -1;
-    for (int p = 0; p < s.schedule.panels(); p++) {
-        const Panel panel = panelOf(p, n);
-        if (seated < p)
-            takePanelSeat(s, p, seated);
-        if (panel.E == n)
-            break;
-
-        // The tiles of the panel before over these columns, which it counts
-        // from its own last column.
-        const int row_blocks_before = p > 0 ? tileRowBlocks(n, panel.K - 1) : 0;
-        const int pieces = piecesOf(n - panel.E, kPivotRowColumns);
-        s.schedule.takePivotRowPieces(p, pieces, [&](int piece) {
-            const int c0 = panel.E + 1 + piece * kPivotRowColumns;
-            if (p > 0)
-                s.schedule.waitForTileColumn(p - 1, tileColumnHolding(panel.K - 1, c0), row_blocks_before);
-            finishPivotRows(s, panel, c0, std::min(c0 + kPivotRowColumns - 1, n));
-            return tileColumnHolding(panel.E, c0);
-        });
-
-        s.schedule.takeTiles(
-            p, tileRowBlocks(n, panel.E), tileColumns(n, panel.E),
-            [&](int column) {
-                const Range columns = tileColumnOf(n, panel.E, column);
-                return piecesOf(columns.last - columns.first + 1, kPivotRowColumns);
-            },
-            [&](int row_block, int column) {
-                updateTile(s, panel, panel.E + 1 + row_block * kTileRows, tileColumnOf(n, panel.E, column));
-            },
-            [&](bool first_column_done) {
-                if (first_column_done && seated <= p && p + 1 < s.schedule.panels())
-                    takePanelSeat(s, p + 1, seated);
-            });
-    }
-}
+// The three steps on the matrix, for the schedule.
+struct Work {
+    Shared& s;
+    void factorPanel(const Panel& panel, PanelSeat& seat) { ::factorPanel(s, panel, seat); }
+    void finishPivotRows(const Panel& panel, Range columns) { ::finishPivotRows(s, panel, columns); }
+    void updateTile(const Panel& panel, Range rows, Range columns) { ::updateTile(s, panel, rows, columns); }
+};
 
 }  // namespace
 
@@ -295,6 +189,7 @@ void eliminateBlocked(TMatrix<double>& a, TMatrix<double>& b, int n, int threads
     {
 #pragma omp single
         shared.schedule.start(omp_get_num_threads());
-        eliminateAsTeamMember(shared);
+        Work work{shared};
+        eliminateAsTeamMember(shared.schedule, n, work);
     }
 }
