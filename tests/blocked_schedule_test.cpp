@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include "solver/blocked_schedule.h"
+#include "tests/step_deadline.h"
 
 namespace {
 
@@ -127,12 +128,15 @@ TEST_P(BlockedSchedule, TouchesEachElementOncePerPanelInTheLiteralOrder)
         TouchRecord record(n);
         TeamSchedule schedule = scheduleFor(n);
         RecordedWork work{record, n};
-        // As many threads as the solver would take.
-#pragma omp parallel num_threads(eliminationTeamSize(n, threads))
         {
+            StepDeadline deadline("the schedule of " + std::to_string(n) + " equations");
+            // As many threads as the solver would take.
+#pragma omp parallel num_threads(eliminationTeamSize(n, threads))
+            {
 #pragma omp single
-            schedule.start(omp_get_num_threads());
-            eliminateAsTeamMember(schedule, n, work);
+                schedule.start(omp_get_num_threads());
+                eliminateAsTeamMember(schedule, n, work);
+            }
         }
         ASSERT_EQ(record.firstFault(), "");
         // Element (i, j) is in the part of every panel up to the one of

@@ -23,6 +23,7 @@
 #include "solver/solve_system.h"
 #include "tests/case_name.h"
 #include "tests/error_capture.h"
+#include "tests/step_deadline.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ Outcome solveWith(Solver solver, TMatrix<double>& a, TMatrix<double>& b)
 {
     Outcome outcome;
     ErrorCapture capture;
-    auto solved = solver(a, b);
+    auto solved = [&] {
+        StepDeadline deadline("a solve of " + std::to_string(a.getSizeRow()) + " equations");
+        return solver(a, b);
+    }();
     outcome.text = capture.text();
     TMatrix<double>& x = solutionOf(solved);
     outcome.rows = x.getSizeRow();
