@@ -13,6 +13,7 @@
 #include "app/accuracy_module.h"
 #include "app/command_line_options.h"
 #include "app/command_line_output.h"
+#include "app/quoted_text.h"
 #include "app/result_file.h"
 #include "app/solution_text.h"
 #include "app/strict_read_message.h"
@@ -27,8 +28,6 @@
 namespace {
 
 const char kNoMemoryForAccuracy[] = "не хватает памяти для оценки точности";
-
-std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 // Menu item 2's line for a column without a usable pivot, with its number.
 std::string numberedSingularColumn(int column)
@@ -151,13 +150,13 @@ private:
             ? platform::TextInFile(platform::Descriptor{0})
             : platform::TextInFile(name, platform::TextInBuf::kReadSize, platform::readAheadFor(threads_));
         if (in_file.fail()) {
-            output_.complain("не могу открыть файл " + quotedName(name) + ": " + std::strerror(in_file.openError()));
+            output_.complain("не могу открыть файл " + quotedText(name) + ": " + std::strerror(in_file.openError()));
             return false;
         }
         // The result written over the data would destroy them.
         if (options_.output && *options_.output != "-"
             && platform::isSameRegularFile(in_file.buffer().descriptor(), *options_.output)) {
-            output_.complain("файл результата " + quotedName(*options_.output) + " совпадает с файлом данных");
+            output_.complain("файл результата " + quotedText(*options_.output) + " совпадает с файлом данных");
             return false;
         }
         StrictReadError error;
@@ -169,11 +168,11 @@ private:
         }
         // A read that failed ended the data early: the file's fault is the system's.
         if (const int reason = in_file.buffer().readError(); reason != 0) {
-            output_.complain("не могу прочитать файл " + quotedName(name) + ": " + std::strerror(reason));
+            output_.complain("не могу прочитать файл " + quotedText(name) + ": " + std::strerror(reason));
             return false;
         }
         if (!read) {
-            output_.toStandardError(name + ":" + std::to_string(error.where.line) + ":"
+            output_.toStandardError(platform::echoedText(name) + ":" + std::to_string(error.where.line) + ":"
                                     + std::to_string(error.where.column) + ": " + strictReadMessage(error) + "\n");
             return false;
         }
@@ -239,7 +238,7 @@ private:
         result_file_ =
             name == "-" ? std::make_unique<ResultFile>(platform::Descriptor{1}) : std::make_unique<ResultFile>(name);
         if (!result_file_->opened()) {
-            output_.complain("не могу создать файл " + quotedName(name) + ": "
+            output_.complain("не могу создать файл " + quotedText(name) + ": "
                              + std::strerror(result_file_->openError()));
             result_file_.reset();
         }
@@ -284,7 +283,7 @@ private:
         const ResultFileWrite result = result_file_->write(a_b_, options_.fast ? refined_x_ : solved_.x);
         if (result.outcome == ResultFileWrite::Outcome::Written)
             return true;
-        output_.complain("не могу записать файл " + quotedName(*options_.output) + ": " + std::strerror(result.error));
+        output_.complain("не могу записать файл " + quotedText(*options_.output) + ": " + std::strerror(result.error));
         return false;
     }
 

@@ -8,6 +8,8 @@
 
 #include <getopt.h>
 
+#include "app/quoted_text.h"
+
 namespace {
 
 // The one table of the options: the parser's getopt tables, the help text
@@ -171,9 +173,9 @@ std::string refusalOf(int refused, const std::string& written)
 {
     // A letter above 127 comes as a negative char.
     if (refused != 0 && optionOfValue(refused) == nullptr)
-        return "неизвестный параметр \"-" + std::string(1, static_cast<char>(refused)) + "\"";
+        return "неизвестный параметр " + quotedText(std::string{'-', static_cast<char>(refused)});
     if (!written.starts_with("--"))
-        return "неизвестный параметр \"" + written + "\"";
+        return "неизвестный параметр " + quotedText(written);
     std::vector<const CommandLineOption*> candidates;
     const CommandLineOption* option = longOptionOf(written, candidates);
     if (option != nullptr && option->value == nullptr && written.find('=') != std::string::npos)
@@ -182,9 +184,9 @@ std::string refusalOf(int refused, const std::string& written)
         std::string names;
         for (const CommandLineOption* candidate : candidates)
             names += (names.empty() ? "--" : ", --") + std::string(candidate->name);
-        return "неоднозначный параметр \"" + written.substr(0, written.find('=')) + "\": " + names;
+        return "неоднозначный параметр " + quotedText(written.substr(0, written.find('='))) + ": " + names;
     }
-    return "неизвестный параметр \"" + written + "\"";
+    return "неизвестный параметр " + quotedText(written);
 }
 
 ParsedCommandLine usageError(std::string error)
@@ -216,7 +218,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
             const std::string written = argv[optind - 1];
             if (written.starts_with("--") && written.find('=') != std::string::npos)
                 return usageError(refusalOf(optopt, written));
-            return usageError("параметру \"" + written + "\" нужно значение");
+            return usageError("параметру " + quotedText(written) + " нужно значение");
         }
         const CommandLineOption* known = optionOfValue(c);
         if (known == nullptr)
@@ -224,7 +226,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
         switch (known->id) {
         case OptionId::Format:
             if (!formatOf(optarg, options.format))
-                return usageError("неизвестный формат \"" + std::string(optarg) + "\" (shortest, text или hex)");
+                return usageError("неизвестный формат " + quotedText(optarg) + " (shortest, text или hex)");
             break;
         case OptionId::Output: options.output = optarg; break;
         case OptionId::Threads: {
@@ -232,10 +234,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
             switch (threadsOf(optarg, threads)) {
             case ThreadsText::Count: break;
             case ThreadsText::NotACount:
-                return usageError("число потоков должно быть целым от 1, а не \"" + std::string(optarg) + "\"");
+                return usageError("число потоков должно быть целым от 1, а не " + quotedText(optarg));
             case ThreadsText::TooMany:
-                return usageError("число потоков должно быть не больше " + std::to_string(kMaxThreads) + ", а не \""
-                                  + std::string(optarg) + "\"");
+                return usageError("число потоков должно быть не больше " + std::to_string(kMaxThreads) + ", а не "
+                                  + quotedText(optarg));
             }
             options.threads = threads;
             break;
@@ -250,7 +252,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv)
     if (optind == argc)
         return usageError("не указан файл");
     if (optind + 1 < argc)
-        return usageError("лишний аргумент \"" + std::string(argv[optind + 1]) + "\"");
+        return usageError("лишний аргумент " + quotedText(argv[optind + 1]));
     options.file = argv[optind];
     return parsed;
 }

@@ -12,6 +12,7 @@
 #include "app/thread_start.h"
 #include "matrix/matrix6.h"
 #include "platform/console.h"
+#include "platform/cp866.h"
 #include "platform/output_buffer.h"
 #include "platform/progress_line.h"
 #include "platform/text_file.h"
@@ -63,12 +64,12 @@ void loadSystem(TMatrix<double>& a_b, int threads)
         // A read that failed is no end of the data: say so, instead of
         // showing the zeros of what was not read.
         if (const int reason = in_file.buffer().readError(); reason != 0)
-            std::cout << "Не могу прочитать файл \"" << platform::asTyped(str) << "\": " << std::strerror(reason)
+            std::cout << "Не могу прочитать файл \"" << platform::echoedText(str) << "\": " << std::strerror(reason)
                       << std::endl;
         else
             show(a_b);
     } else {
-        std::cout << "Не могу открыть файл \"" << platform::asTyped(str) << "\"" << std::endl;
+        std::cout << "Не могу открыть файл \"" << platform::echoedText(str) << "\"" << std::endl;
     }
     getch();
 }

@@ -2,30 +2,32 @@
 
 #include <string_view>
 
+#include "app/quoted_text.h"
+#include "base/utf8.h"
+#include "platform/cp866.h"
+
 namespace {
 
-// The word as a message shows it: in quotes, long ones shortened, control
-// bytes escaped (\0, \x1b) so that the terminal shows them as they are.
+// The first kWordKept bytes of a longer word, less a UTF-8 letter that the
+// cut leaves unfinished: its bytes would show as escapes of no meaning.
+std::string_view cutWord(std::string_view word)
+{
+    const std::string_view kept = word.substr(0, kWordKept);
+    if (platform::screenIsCp866())
+        return kept;
+    for (std::size_t back = 1; back <= 3 && back <= kept.size(); ++back) {
+        const auto* lead = reinterpret_cast<const unsigned char*>(kept.data() + kept.size() - back);
+        std::size_t length = 0;
+        if (*lead >= 0x80 && classifyUtf8(lead, back, length) == Utf8Sequence::Unfinished)
+            return kept.substr(0, kept.size() - back);
+    }
+    return kept;
+}
+
+// The word as a message shows it: in quotes, a long one shortened.
 std::string quoted(std::string_view word)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string text = "\"";
-    for (const char c : word.substr(0, kWordKept)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) {
-            text += "\\0";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 15];
-        } else {
-            text += c;
-        }
-    }
-    if (word.size() > kWordKept)
-        text += "...";
-    text += '"';
-    return text;
+    return word.size() > kWordKept ? quotedText(cutWord(word), "...") : quotedText(word);
 }
 
 }  // namespace

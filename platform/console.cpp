@@ -99,18 +99,4 @@ void reportStandardOutputFailure()
     writeAll(kStandardError, line.data(), line.size());
 }
 
-std::ostream& operator<<(std::ostream& out, AsTyped text)
-{
-    const std::ostream::sentry ready(out);
-    if (!ready)
-        return out;
-    auto* screen = dynamic_cast<FdOutputBuf*>(out.rdbuf());
-    const auto size = static_cast<std::streamsize>(text.bytes.size());
-    const bool written = screen ? screen->putUnconverted(text.bytes.data(), text.bytes.size())
-                                : out.rdbuf()->sputn(text.bytes.data(), size) == size;
-    if (!written)
-        out.setstate(std::ios::badbit);
-    return out;
-}
-
 }  // namespace platform

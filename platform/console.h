@@ -5,9 +5,7 @@
 #define GAUSSCO1_PLATFORM_CONSOLE_H
 
 #include <memory>
-#include <ostream>
 #include <streambuf>
-#include <string_view>
 
 #include "platform/key_decoder.h"
 
@@ -78,15 +76,6 @@ bool standardOutputFailed();
 // Writes, once, the line that says standard output cannot be written, with
 // the system's reason, on standard error.
 void reportStandardOutputFailure();
-
-// Text read from the user (a typed name), written to std::cout as it was
-// read, past the character-set conversion: it is in the screen's character
-// set already.
-struct AsTyped {
-    std::string_view bytes;
-};
-inline AsTyped asTyped(std::string_view bytes) { return AsTyped{bytes}; }
-std::ostream& operator<<(std::ostream& out, AsTyped text);
 
 }  // namespace platform
 

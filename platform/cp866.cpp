@@ -8,53 +8,32 @@
 
 #include <langinfo.h>
 
+#include "base/echoed_bytes.h"
+#include "base/utf8.h"
+
 namespace platform {
 
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-enum class Utf8 { Complete, Invalid, Unfinished };
-
-// Classifies the UTF-8 sequence that starts at s[0] (a byte of 0x80 or more),
-// by the well-formed byte ranges of UTF-8; len receives the length of a
-// complete one.
-Utf8 classify(const unsigned char* s, std::size_t n, std::size_t& len)
+// CP866 text as UTF-8; as it is where the C library lacks the converter.
+std::string utf8FromCp866(const std::string& cp866)
 {
-    const unsigned char b = s[0];
-    std::size_t need = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 2;
-    } else if (b == 0xE0) {
-        need = 3;
-        lo = 0xA0;
-    } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
-        need = 3;
-    } else if (b == 0xED) {
-        need = 3;
-        hi = 0x9F;  // no surrogates
-    } else if (b == 0xF0) {
-        need = 4;
-        lo = 0x90;
-    } else if (b >= 0xF1 && b <= 0xF3) {
-        need = 4;
-    } else if (b == 0xF4) {
-        need = 4;
-        hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return Utf8::Invalid;
-    }
-    for (std::size_t i = 1; i < need; ++i) {
-        if (i >= n)
-            return Utf8::Unfinished;
-        const unsigned char c = s[i];
-        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF))
-            return Utf8::Invalid;
-    }
-    len = need;
-    return Utf8::Complete;
+    const iconv_t cd = iconv_open("UTF-8", "CP866");
+    if (cd == kNoConverter)
+        return cp866;
+    std::string utf8(3 * cp866.size(), '\0');  // no character of CP866 takes more
+    char* in = const_cast<char*>(cp866.data());
+    std::size_t in_left = cp866.size();
+    char* out = utf8.data();
+    std::size_t out_left = utf8.size();
+    const bool converted = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!converted)
+        return cp866;
+    utf8.resize(utf8.size() - out_left);
+    return utf8;
 }
 
 }  // namespace
@@ -86,6 +65,13 @@ std::string inScreenCharset(const std::string& utf8)
     encoder.encode(utf8.data(), utf8.size(), converted);
     encoder.finish(converted);
     return converted;
+}
+
+std::string echoedText(std::string_view bytes)
+{
+    const bool cp866 = screenIsCp866();
+    std::string escaped = escapedEchoedBytes(bytes, cp866);
+    return cp866 ? utf8FromCp866(escaped) : escaped;
 }
 
 std::size_t asciiPrefixLength(const char* data, std::size_t size)
@@ -132,13 +118,13 @@ std::size_t Cp866Encoder::encodeSpan(const char* s, std::size_t n, bool at_end, 
         }
         // iconv stopped here (or is missing): decide on this sequence alone.
         std::size_t len = 0;
-        switch (classify(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(e - p), len)) {
-        case Utf8::Complete:  // a character that CP866 lacks
+        switch (classifyUtf8(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(e - p), len)) {
+        case Utf8Sequence::Complete:  // a character that CP866 lacks
             *dst++ = '?';
             p += len;
             break;
-        case Utf8::Invalid: *dst++ = *p++; break;
-        case Utf8::Unfinished:
+        case Utf8Sequence::Invalid: *dst++ = *p++; break;
+        case Utf8Sequence::Unfinished:
             if (!at_end)
                 return static_cast<std::size_t>(p - s);
             while (p < e)

@@ -30,6 +30,13 @@ bool takeCharsetFromLocale();
 // environment) is CP866.
 std::string inScreenCharset(const std::string& utf8);
 
+// Bytes from outside the program (a file name, an option's value, a word of
+// a data file) as UTF-8 text for a message, shown on the screen as they are
+// but never obeyed: escaped for the screen's character set
+// (escapedEchoedBytes) and, on a code page 866 screen, taken from CP866 into
+// UTF-8, so that the screen's conversion gives those bytes back.
+std::string echoedText(std::string_view bytes);
+
 // Length of the leading run of bytes below 0x80.
 std::size_t asciiPrefixLength(const char* data, std::size_t size);
 

@@ -44,13 +44,6 @@ bool FdOutputBuf::finishEncoding()
     return send(rest.data(), rest.size());
 }
 
-bool FdOutputBuf::putUnconverted(const char* data, std::size_t size)
-{
-    if (!encoder_)
-        return sputn(data, static_cast<std::streamsize>(size)) == static_cast<std::streamsize>(size);
-    return drain() && finishEncoding() && send(data, size);
-}
-
 FdOutputBuf::int_type FdOutputBuf::overflow(int_type c)
 {
     if (!drain())

@@ -48,10 +48,6 @@ public:
     // longer).
     void recordTo(ScreenRecord* record) { record_ = record; }
 
-    // Writes the bytes as they are, past the character-set conversion: text
-    // that is already in the output's character set (a name the user typed).
-    bool putUnconverted(const char* data, std::size_t size);
-
     int descriptor() const { return fd_; }
 
     // While held, a flush writes nothing: the text goes out whenever the

@@ -103,12 +103,22 @@ const Case kCases[] = {
      kLoad + "1secret.txt\nk2k\x1b",
      menu + kLoaded + prompt + cannotOpen("secret.txt") + menu + kSolved,
      true},
-    // A NUL byte typed in the name: no file "sys" is opened in its place.
+    // A NUL byte typed in the name: no file "sys" is opened in its place,
+    // and the message shows the byte escaped.
     {"NulByteInName",
      {{"sys.txt", kExampleSystem}, {"sys", "1\n4 2\n"}},
      nullptr,
      kLoad + std::string("1sys\0.txt\nk2k\x1b", 15),
-     menu + kLoaded + prompt + cannotOpen(std::string("sys\0.txt", 8)) + menu + kSolved},
+     menu + kLoaded + prompt + cannotOpen("sys\\0.txt") + menu + kSolved},
+    // Controls in a typed name are shown, not obeyed (a terminal's title
+    // set, its screen rewritten); a C1 control (U+009B, CSI) and a byte of no
+    // UTF-8 too; a Cyrillic name stays as it is.
+    {"ControlBytesInName",
+     {{"sys.txt", kExampleSystem}},
+     nullptr,
+     kLoad + "1bad\x1b]0;pwn\x07name\nk1\xc2\x9b[2J\xff.txt\nk1Пример.txt\nk2k\x1b",
+     menu + kLoaded + prompt + cannotOpen("bad\\x1b]0;pwn\\x07name") + menu + prompt
+         + cannotOpen("\\xc2\\x9b[2J\\xff.txt") + menu + prompt + cannotOpen("Пример.txt") + menu + kSolved},
 
     // Counts out of range: refused with error 6; the numbers after them are
     // read into the earlier system's shape.

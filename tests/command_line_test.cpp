@@ -11,6 +11,7 @@
 #include "tests/case_name.h"
 #include "tests/example_system.h"
 #include "tests/program_runner.h"
+#include "tests/screen_rows.h"
 #include "tests/screens.h"
 
 namespace {
@@ -22,6 +23,12 @@ const std::string kExampleResult = fileTitle + "\r\n" + fileMatrixHeading + "\r\
     + "\r\n" + lines({field("0.8"), field("1.4")}, "\r\n");
 const std::string kSingularResult = resultFile({{"1", "2", "3"}, {"2", "4", "6"}}, {"nan", "nan"});
 const std::string kOverflow = "Ошибка: переполнение при исключении: элемент вне диапазона double\n";
+// A code page 866 locale, made in the run's directory (a shell command put
+// before the program); a name without a slash would go into the system's
+// own locale archive.
+const std::string kCp866Locale =
+    "localedef -i ru_RU -f IBM866 \"$PWD/ru_RU.IBM866\" >/dev/null 2>&1 || exit 99;"
+    " export LOCPATH=\"$PWD\" LC_ALL=ru_RU.IBM866;";
 const std::string kUsage = "Использование: gaussco1 [ПАРАМЕТР]... ФАЙЛ\nПодробнее: gaussco1 --help\n";
 
 // Standard error closed for the program; valgrind, where the run is under
@@ -154,7 +161,7 @@ const Case kCases[] = {
      .args = {"-\x80"
               "f",
               "sys.txt"},
-     .errors = "gaussco1: неизвестный параметр \"-\x80\"\n" + kUsage,
+     .errors = "gaussco1: неизвестный параметр \"-\\x80\"\n" + kUsage,
      .status = 1},
     {.name = "MissingFile",
      .files = {},
@@ -418,6 +425,11 @@ const Case kCases[] = {
      .args = {"--re", "sys.txt"},
      .errors = "gaussco1: неоднозначный параметр \"--re\": --report, --refine\n" + kUsage,
      .status = 1},
+    {.name = "AmbiguousAbbreviationWithAValue",
+     .files = kExampleFile,
+     .args = {"--re=1", "sys.txt"},
+     .errors = "gaussco1: неоднозначный параметр \"--re\": --report, --refine\n" + kUsage,
+     .status = 1},
     {.name = "UniqueAbbreviation",
      .files = kExampleFile,
      .args = {"--for=hex", "sys.txt"},
@@ -427,6 +439,70 @@ const Case kCases[] = {
      .args = {"--format=hex", "-xj", "1", "sys.txt"},
      .errors = "gaussco1: неизвестный параметр \"-x\"\n" + kUsage,
      .status = 1},
+    // bytes from outside shown, never obeyed: controls, C1 controls (U+009B
+    // is CSI) and bytes of no UTF-8 escaped, letters kept
+    {.name = "ControlBytesInAName",
+     .args = {"bad\x1b]0;pwn\x07name"},
+     .errors = "gaussco1: не могу открыть файл \"bad\\x1b]0;pwn\\x07name\": No such file or directory\n",
+     .status = 1},
+    {.name = "ControlByteInAFormat",
+     .files = kExampleFile,
+     .args = {"-f", "x\x1by", "sys.txt"},
+     .errors = "gaussco1: неизвестный формат \"x\\x1by\" (shortest, text или hex)\n" + kUsage,
+     .status = 1},
+    {.name = "ControlByteInAnOptionName",
+     .files = kExampleFile,
+     .args = {"--fo\x1b", "sys.txt"},
+     .errors = "gaussco1: неизвестный параметр \"--fo\\x1b\"\n" + kUsage,
+     .status = 1},
+    {.name = "ControlByteInAThreadCount",
+     .files = kExampleFile,
+     .args = {"-j", "\x1b[2J", "sys.txt"},
+     .errors = "gaussco1: число потоков должно быть целым от 1, а не \"\\x1b[2J\"\n" + kUsage,
+     .status = 1},
+    {.name = "C1ControlInAnExtraArgument",
+     .files = kExampleFile,
+     .args = {"sys.txt",
+              "\xc2\x9b"
+              "2J"},
+     .errors = "gaussco1: лишний аргумент \"\\xc2\\x9b2J\"\n" + kUsage,
+     .status = 1},
+    {.name = "C1ControlInTheNameOfARefusedFile",
+     .files = {{"a\xc2\x9b.txt", "1\n1 z\n"}},
+     .args = {"a\xc2\x9b.txt"},
+     .errors = "a\\xc2\\x9b.txt:2:3: не число: \"z\"\n",
+     .status = 1},
+    {.name = "C1ControlInADataWord",
+     .files = {{"w.txt",
+                "1\n\xc2\x9b"
+                "2J 1\n"}},
+     .args = {"w.txt"},
+     .errors = "w.txt:2:1: не число: \"\\xc2\\x9b2J\"\n",
+     .status = 1},
+    {.name = "NoUtf8InADataWord",
+     .files = {{"w.txt", "1\n1 \x9b\xff\xd0\n"}},
+     .args = {"w.txt"},
+     .errors = "w.txt:2:3: не число: \"\\x9b\\xff\\xd0\"\n",
+     .status = 1},
+    {.name = "LettersInADataWord",
+     .files = {{"w.txt", "1\nодин 1\n"}},
+     .args = {"w.txt"},
+     .errors = "w.txt:2:1: не число: \"один\"\n",
+     .status = 1},
+    // a long word cut before a letter that the cut would split
+    {.name = "LongWordCutBetweenLetters",
+     .files = {{"w.txt", "1\nx" + repeated("ж", 20) + "\n"}},
+     .args = {"w.txt"},
+     .errors = "w.txt:2:1: не число: \"x" + repeated("ж", 19) + "...\"\n",
+     .status = 1},
+    // a code page 866 screen: its letters 0x80..0xFF as they are (0xE0 0xA8
+    // 0xAC of "Пример" would be a character of UTF-8), its controls escaped
+    {.name = "Cp866Name",
+     .args = {"\x8f\xe0\xa8\xac\xa5\xe0\x9b\x1b.txt"},
+     .errors = "gaussco1: \xad\xa5 \xac\xae\xa3\xe3 \xae\xe2\xaa\xe0\xeb\xe2\xec \xe4\xa0\xa9\xab "
+               "\"\x8f\xe0\xa8\xac\xa5\xe0\x9b\\x1b.txt\": No such file or directory\n",
+     .status = 1,
+     .shell = kCp866Locale},
     // the help and the version where they cannot be written
     {.name = "HelpOnAFullDisk",
      .args = {"--help"},

@@ -1,8 +1,8 @@
-// The one conversion the program asks iconv for, UTF-8 to code page 866, on
-// Windows, by the system's own code page tables. The errors are iconv's:
-// EILSEQ at a character code page 866 lacks or at bytes that are no UTF-8,
-// EINVAL at a character cut by the end of the input, E2BIG when the output
-// is full.
+// The two conversions the program asks iconv for, UTF-8 to code page 866 and
+// back, on Windows, by the system's own code page tables. The errors are
+// iconv's: EILSEQ at a character code page 866 lacks or at bytes that are no
+// UTF-8, EINVAL at a character cut by the end of the input, E2BIG when the
+// output is full.
 #ifndef GAUSSCO1_PLATFORM_POSIX_ON_WINDOWS_ICONV_H
 #define GAUSSCO1_PLATFORM_POSIX_ON_WINDOWS_ICONV_H
 
