@@ -11,7 +11,8 @@
 // start of the text for every word):
 //   - the verdict, the problem and the refused word;
 //   - the position, line and column as GNU tools give them;
-//   - for an accepted file, every element, bit for bit.
+//   - for an accepted file, every element, bit for bit; for a refused one,
+//     no matrix kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   || (problem == StrictReadProblem::NotANumber && error.problem == StrictReadProblem::DecimalComma),
               "another problem");
         check(error.text == kept(word), "another word");
+        check(a_b.getSizeRow() == 0 && a_b.getSizeCol() == 0, "a matrix kept for a refused file");
         check(error.where == positionOf(text, at), "another position");
     };
     if (words.empty()) {
@@ -148,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         refused(StrictReadProblem::BadCount, words[0].at, words[0].text);
         return 0;
     }
-    check(a_b.getSizeRow() == n && a_b.getSizeCol() == n + 1, "the shape is not the count's");
+    check(!read || (a_b.getSizeRow() == n && a_b.getSizeCol() == n + 1), "the shape is not the count's");
     const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
     for (std::size_t k = 0; k < wanted; k++) {
         if (k + 1 >= words.size()) {
@@ -162,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refused(StrictReadProblem::NotANumber, word.at, word.text);
             return 0;
         }
+        if (!read)
+            continue;  // a refusal further on: it is checked there
         const int row = static_cast<int>(k / (n + 1)) + 1;
         const int col = static_cast<int>(k % (n + 1)) + 1;
         check(std::memcmp(&a_b(row, col), &value, sizeof value) == 0, "an element read differently");

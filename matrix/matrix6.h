@@ -15,6 +15,7 @@
 #ifndef GAUSSCO1_MATRIX_MATRIX6_H
 #define GAUSSCO1_MATRIX_MATRIX6_H
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -53,6 +54,12 @@ public:
     // True where the matrix now has new row x col storage; otherwise it is
     // as setSize leaves it.
     bool setSizeForOverwrite(int row, int col);
+    // setSizeForOverwrite a few rows at a time, for the readers of data
+    // files, so that the memory follows the numbers read: `more` rows of
+    // `col` unset elements are added below the rows there are (an empty
+    // matrix starts with them; a sized one must have `col` columns). True
+    // where they were added; otherwise the matrix is as it was.
+    bool addRowsForOverwrite(int more, int col);
     int getSizeRow() { return sizeRow; }
     int getSizeCol() { return sizeCol; }
 
@@ -127,6 +134,10 @@ private:
 
     static bool validSize(int row, int col) { return row >= 1 && col >= 1 && row <= maxSize && col <= maxSize; }
     bool allocate(int row, int col, bool zero);
+    static void sayNoMemory(int row, int col)
+    {
+        std::cout << "Не хватает памяти для матрицы " << row << " x " << col << std::endl;
+    }
     bool resize(int row, int col, bool zero);
     void release();
     void copyElements(TMatrix& m);
@@ -184,7 +195,7 @@ bool TMatrix<T>::allocate(int row, int col, bool zero)
     array = nullptr;
     sizeRow = 0;
     sizeCol = 0;
-    std::cout << "Не хватает памяти для матрицы " << row << " x " << col << std::endl;
+    sayNoMemory(row, col);
     return false;
 }
 
@@ -309,6 +320,41 @@ template <class T>
 bool TMatrix<T>::setSizeForOverwrite(int row, int col)
 {
     return resize(row, col, false);
+}
+
+template <class T>
+bool TMatrix<T>::addRowsForOverwrite(int more, int col)
+{
+    const int row = sizeRow + more;
+    if (more < 1 || !validSize(row, col) || (sizeRow != 0 && col != sizeCol)) {
+        error(6);
+        return false;
+    }
+    // A new table holds the rows there are and the new ones; the old one
+    // goes only once every new row is had.
+    TYPE** table = new (std::nothrow) TYPE*[row]();
+    int i = sizeRow;
+    if (table != nullptr) {
+        std::copy(array, array + sizeRow, table);
+        for (; i < row; i++) {
+            table[i] = new (std::nothrow) TYPE[col];
+            if (table[i] == nullptr)
+                break;
+        }
+    }
+    if (table == nullptr || i < row) {
+        if (table != nullptr)
+            for (int k = sizeRow; k < i; k++)
+                delete[] table[k];
+        delete[] table;
+        sayNoMemory(row, col);
+        return false;
+    }
+    delete[] array;
+    array = table;
+    sizeRow = static_cast<std::int16_t>(row);
+    sizeCol = static_cast<std::int16_t>(col);
+    return true;
 }
 
 template <class T>

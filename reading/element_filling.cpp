@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 double& elementAt(TMatrix<double>& a_b, std::size_t index)
 {
@@ -38,18 +39,62 @@ void storeElements(TMatrix<double>& a_b, std::size_t index, const double* values
 }
 
 std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
-                        const SerialStep& serial)
+                        const SerialStep& serial, const ParallelNumberReader::Reserve& reserve)
 {
     std::size_t done = 0;
     while (done < total) {
-        done += reader.read(total - done, [&store, done](std::size_t index, const double* values, std::size_t count) {
-            store(done + index, values, count);
-        });
+        ParallelNumberReader::Reserve reserve_from_here;
+        if (reserve)
+            reserve_from_here = [&reserve, done](std::size_t count) { reserve(done + count); };
+        done += reader.read(
+            total - done,
+            [&store, done](std::size_t index, const double* values, std::size_t count) {
+                store(done + index, values, count);
+            },
+            reserve_from_here);
         if (done == total || !serial(done))
             break;
         ++done;
     }
     return done;
+}
+
+namespace {
+
+// Room in a_b, growing to `rows` x `cols`, for its first `count` elements:
+// at least an eighth more rows than it has, so that its row table is copied
+// a few times only, however the numbers arrive.
+void makeRoom(TMatrix<double>& a_b, int rows, int cols, std::size_t count)
+{
+    const int had = a_b.getSizeRow();
+    const auto needed = static_cast<int>((count + static_cast<std::size_t>(cols) - 1) / static_cast<std::size_t>(cols));
+    if (needed <= had)
+        return;
+    const int wanted = std::min(rows, std::max(needed, had + had / 8));
+    if (!a_b.addRowsForOverwrite(wanted - had, cols))
+        throw std::bad_alloc();
+}
+
+}  // namespace
+
+std::size_t fillGrowingElements(TMatrix<double>& a_b, int rows, int cols, ParallelNumberReader& reader,
+                                const SerialElementStep& serial)
+{
+    return readNumbers(
+        static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), reader,
+        [&a_b](std::size_t index, const double* values, std::size_t count) {
+            storeElements(a_b, index, values, count);
+        },
+        [&](std::size_t done) {
+            // The room after the number: the end of the data needs none.
+            double value = 0;
+            if (!serial(value, done))
+                return false;
+            makeRoom(a_b, rows, cols, done + 1);
+            elementAt(a_b, done) = value;
+            return true;
+        },
+        [&](std::size_t count) { makeRoom(a_b, rows, cols, count); });
 }
 
 namespace {

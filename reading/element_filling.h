@@ -26,13 +26,24 @@ using SerialStep = std::function<bool(std::size_t done)>;
 // Reads `total` numbers from the reader's cursor, handing them to store.
 // Returns how many were read: all of them, or as many as came before the
 // step that said no.
+// `reserve` (none: nothing to reserve) is told of the parallel reads' counts
+// as the reader tells it (ParallelNumberReader::Reserve), counted from the
+// first number; a serial step reserves for itself.
 std::size_t readNumbers(std::size_t total, ParallelNumberReader& reader, const ParallelNumberReader::Store& store,
-                        const SerialStep& serial);
+                        const SerialStep& serial, const ParallelNumberReader::Reserve& reserve = {});
 
 // readNumbers into the elements of a_b; `serial` reads into element `done`,
 // which it leaves as it was where it says no.
 using SerialElementStep = std::function<bool(double& element, std::size_t done)>;
 std::size_t fillElements(TMatrix<double>& a_b, ParallelNumberReader& reader, const SerialElementStep& serial);
+
+// fillElements of `rows` x `cols` elements into a_b, empty at first, which
+// grows with the numbers as they arrive: its rows are added, unset, only as
+// the numbers read reach them, so that its memory follows the data and not
+// the count. a_b then has the rows that the numbers read reach, the last in
+// part. Throws std::bad_alloc where the memory for more rows runs out.
+std::size_t fillGrowingElements(TMatrix<double>& a_b, int rows, int cols, ParallelNumberReader& reader,
+                                const SerialElementStep& serial);
 
 // fillElements into storage that setSizeForOverwrite left unset: the elements
 // that the reading does not reach, where it ends or throws, become zeros, as

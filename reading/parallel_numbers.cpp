@@ -74,7 +74,7 @@ ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_en
 {
 }
 
-std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
+std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store, const Reserve& reserve)
 {
     if (serialOnly_)
         return 0;
@@ -147,6 +147,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store)
             final_piece.stop = limited.stop;
             final_piece.lineEnds = limited.lineEnds;
         }
+        if (reserve && start[used] > count)
+            reserve(start[used]);
         const int store_threads = static_cast<int>(std::min<std::size_t>(used, static_cast<std::size_t>(threads)));
 #pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
         for (std::size_t i = 0; i < used; i++)

@@ -36,6 +36,10 @@ public:
     // store(index, values, count): numbers index .. index + count - 1 of this
     // read, called from the reading threads with disjoint ranges.
     using Store = std::function<void(std::size_t index, const double* values, std::size_t count)>;
+    // reserve(count): numbers up to count - 1 of this read are about to be
+    // stored; called on the calling thread before the stores, so that the
+    // place for them can grow with them.
+    using Reserve = std::function<void(std::size_t count)>;
 
     static constexpr std::size_t kChunkBytes = std::size_t(8) << 20;
     static constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
@@ -55,8 +59,9 @@ public:
     // whole (one that is not a number, or one that runs into the end of the
     // data, which only a serial look can finish), or at the end of the data.
     // The cursor is moved up to where it stopped: just past the last number
-    // read, or the start of that token. Returns how many it read.
-    std::size_t read(std::size_t limit, const Store& store);
+    // read, or the start of that token. Returns how many it read. What
+    // `reserve` throws leaves the read at once.
+    std::size_t read(std::size_t limit, const Store& store, const Reserve& reserve = {});
 
     // Where the memory for a chunk or its numbers runs out, read throws
     // std::bad_alloc; after this call it returns instead, leaving that chunk

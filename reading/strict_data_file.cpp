@@ -56,24 +56,20 @@ public:
         cursor_.take(count_word.size());
         const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
         if (cannotHold(wanted))
-            return refuseShortText(wanted, error);  // before the matrix is allocated
-        // Out of memory, for the matrix or for the text of a number after
-        // it, is placed after the count.
+            return refuseShortText(wanted, error);  // keeping none of its numbers
+        // The matrix grows with the numbers read: a count that the data does
+        // not bear out takes no memory for it. Out of memory, for the
+        // matrix or for the text of a number, is placed after the count.
         const TextPosition after_count = where_;
-        const auto no_memory = [&] {
+        a_b.setSize(0, 0);
+        try {
+            if (!readElements(a_b, n, error))
+                return false;
+        } catch (const std::bad_alloc&) {
             fail(error, StrictReadProblem::NoMemory, count_text);
             error.where = after_count;
             error.count = n;
             return false;
-        };
-        // Every element is read or zeroed (fillUnsetElements).
-        if (!a_b.setSizeForOverwrite(n, n + 1))
-            return no_memory();
-        try {
-            if (!readElements(a_b, error))
-                return false;
-        } catch (const std::bad_alloc&) {
-            return no_memory();
         }
         const std::string_view rest = cursor_.frontWord(kWordKept);
         if (!rest.empty())
@@ -133,11 +129,11 @@ private:
         return true;
     }
 
-    bool readElements(TMatrix<double>& a_b, StrictReadError& error)
+    bool readElements(TMatrix<double>& a_b, int n, StrictReadError& error)
     {
-        const std::size_t wanted = elementCount(a_b);
-        return fillUnsetElements(
-                   a_b, reader_,
+        const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
+        return fillGrowingElements(
+                   a_b, n, n + 1, reader_,
                    [&](double& element, std::size_t done) { return serialStep(element, done, wanted, error); })
             == wanted;
     }
@@ -183,5 +179,8 @@ private:
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
                         std::size_t piece_bytes, std::size_t chunk_bytes)
 {
-    return StrictReader(buf, threads, piece_bytes, chunk_bytes).read(a_b, error);
+    if (StrictReader(buf, threads, piece_bytes, chunk_bytes).read(a_b, error))
+        return true;
+    a_b.setSize(0, 0);  // what was read of a refused file is no system
+    return false;
 }

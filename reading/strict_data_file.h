@@ -46,10 +46,11 @@ struct StrictReadError {
 // numbers; then only white space may follow. A UTF-8 byte-order mark at the
 // start is skipped; a UTF-16 one, or a first character with a zero byte in
 // its pair, says the text is UTF-16. Every token must end at white space or at the end of the
-// data. Returns false and fills `error` for a refused file (a_b may then hold
-// part of the numbers). A matrix the memory cannot hold is refused too. A
-// text file too short for the numbers is refused before the matrix is
-// allocated, as it would be after reading them.
+// data. Returns false and fills `error` for a refused file, and a_b is then
+// empty. The matrix grows with the numbers read, so that the memory follows
+// the data, not the count; a matrix the memory cannot hold is refused too. A
+// text file too short for the numbers is refused before any of them is
+// kept, as it would be after reading them.
 bool readSystemStrictly(ViewableStreambuf& buf, TMatrix<double>& a_b, int threads, StrictReadError& error,
                         std::size_t piece_bytes = ParallelNumberReader::kPieceBytes,
                         std::size_t chunk_bytes = ParallelNumberReader::kChunkBytes);

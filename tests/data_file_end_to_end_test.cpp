@@ -3,6 +3,8 @@
 // output, and the menu's screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct CommandLineCase {
     std::vector<std::string> args;
     std::string errors;            // the whole of standard error
     std::string shellPrefix = "";  // run before the program
+    std::string input = "";        // standard input
+    std::uintmax_t holesTo = 0;    // the files made this long with holes
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -73,6 +77,28 @@ const CommandLineCase kCommandLineCases[] = {
      {"big.txt"},
      "big.txt:2:3: не число: \"2,5\" (десятичный разделитель - точка)\n",
      "ulimit -v 1048576;"},
+    // Where the size cannot bound the count, the matrix grows with the
+    // numbers read: a pipe that ends early, and a file of 100 GB of holes,
+    // need no memory for the 8.6 GB that their count asks for.
+    {"HugeCountOnAPipe",
+     {},
+     {"-"},
+     "-:3:1: файл кончается после 2 из 1073643522 чисел\n",
+     "ulimit -v 1048576;",
+     "32766\n1 2\n"},
+    {"HugeCountOnAPipeWithAWholeRow",
+     {},
+     {"-"},
+     "-:3:1: не число: \"x\"\n",
+     "ulimit -v 1048576;",
+     "32766\n" + repeated("1 ", 32767 + 5) + "\nx\n"},
+    {"HugeCountInAFileOfHoles",
+     {{"holes.txt", "32766\n"}},
+     {"holes.txt"},
+     "holes.txt:2:1: не число: \"" + repeated("\\0", 40) + "...\"\n",
+     "ulimit -v 1048576;",
+     "",
+     std::uintmax_t(100) << 30},
     // a read that fails (reading this file at offset 0 does) is no end of the file
     {"ReadError", {}, {"/proc/self/mem"}, "gaussco1: не могу прочитать файл \"/proc/self/mem\": Input/output error\n"},
 };
@@ -83,12 +109,15 @@ TEST_P(DataFileCommandLine, RefusedWithItsMessage)
 {
     const CommandLineCase& c = GetParam();
     TempDir dir;
-    for (const auto& [name, bytes] : c.files)
+    for (const auto& [name, bytes] : c.files) {
         dir.write(name, bytes);
+        if (c.holesTo != 0)
+            std::filesystem::resize_file(dir.path() / name, c.holesTo);
+    }
     ProgramOptions options;
     options.args = c.args;
     options.errorFile = (dir.path() / "stderr.out").string();
-    options.closeStdin = true;
+    options.closeStdin = c.input.empty();
     options.timeoutSeconds = 30;
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's shadow memory takes more address space than any
@@ -96,7 +125,7 @@ TEST_P(DataFileCommandLine, RefusedWithItsMessage)
 #else
     options.shellPrefix = c.shellPrefix;
 #endif
-    const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+    const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), c.input, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.screen, "");

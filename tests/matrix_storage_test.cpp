@@ -195,6 +195,61 @@ TEST_P(SetSize, ForOverwriteGivesTheSameShapesAndCodes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetSize, testing::ValuesIn(kSetSizeCases), CaseName());
 
+// addRowsForOverwrite: the rows there are keep their elements and their
+// place, the new ones follow them; a shape it cannot give is refused with
+// code 6 and the matrix stays as it was.
+struct AddRowsCase {
+    const char* name;
+    Rows before;
+    int more;
+    int cols;
+    Codes codes;
+    int rowsAfter;  // 0: refused
+};
+
+void PrintTo(const AddRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class AddRows : public testing::TestWithParam<AddRowsCase> {};
+
+TEST_P(AddRows, KeepsTheRowsThereAreAndAddsTheRest)
+{
+    const AddRowsCase& c = GetParam();
+    Matrix a;
+    setRows(a, c.before);
+    ErrorCapture capture;
+    const bool added = a.addRowsForOverwrite(c.more, c.cols);
+    EXPECT_EQ(capture.codes(), c.codes);
+    EXPECT_EQ(added, c.rowsAfter != 0);
+    if (!added) {
+        EXPECT_EQ(rowsOf(a), c.before);
+        return;
+    }
+    ASSERT_EQ(a.getSizeRow(), c.rowsAfter);
+    ASSERT_EQ(a.getSizeCol(), c.cols);
+    Rows expected = c.before;
+    for (int i = static_cast<int>(c.before.size()) + 1; i <= c.rowsAfter; i++) {
+        expected.emplace_back();
+        for (int j = 1; j <= c.cols; j++) {
+            a(i, j) = 10.0 * i + j;
+            expected.back().push_back(10.0 * i + j);
+        }
+    }
+    EXPECT_EQ(rowsOf(a), expected);
+}
+
+const AddRowsCase kAddRowsCases[] = {
+    {"EmptyStartsWithThem", {}, 2, 3, {}, 2},
+    {"SizedKeepsItsRows", {{1, 2, 3}, {4, 5, 6}}, 3, 3, {}, 5},
+    {"OneRowAtATime", {{1, 2}}, 1, 2, {}, 2},
+    {"UpToTheLargestSize", {{1}}, 32766, 1, {}, 32767},
+    {"OtherColumnsRefused", {{1, 2, 3}}, 1, 2, {6}, 0},
+    {"NoRowsRefused", {{1, 2}}, 0, 2, {6}, 0},
+    {"PastTheLargestSizeRefused", {{1}, {2}}, 32766, 1, {6}, 0},
+    {"NoColumnsRefused", {}, 1, 0, {6}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddRows, testing::ValuesIn(kAddRowsCases), CaseName());
+
 // ---------------------------------------------------------------------------
 // Assignment
 
