@@ -496,11 +496,18 @@ const Case kCases[] = {
      .errors = "w.txt:2:1: не число: \"x" + repeated("ж", 19) + "...\"\n",
      .status = 1},
     // a code page 866 screen: its letters 0x80..0xFF as they are (0xE0 0xA8
-    // 0xAC of "Пример" would be a character of UTF-8), its controls escaped
+    // 0xAC of "Пример" would be a character of UTF-8, 0x9B is "Ы"), its
+    // controls escaped
     {.name = "Cp866Name",
-     .args = {"\x8f\xe0\xa8\xac\xa5\xe0\x9b\x1b.txt"},
+     .args = {"\x8f\xe0\xa8\xac\xa5\xe0\x9b.txt"},
      .errors = "gaussco1: \xad\xa5 \xac\xae\xa3\xe3 \xae\xe2\xaa\xe0\xeb\xe2\xec \xe4\xa0\xa9\xab "
-               "\"\x8f\xe0\xa8\xac\xa5\xe0\x9b\\x1b.txt\": No such file or directory\n",
+               "\"\x8f\xe0\xa8\xac\xa5\xe0\x9b.txt\": No such file or directory\n",
+     .status = 1,
+     .shell = kCp866Locale},
+    {.name = "Cp866ControlInADataWord",
+     .files = {{"w.txt", "1\n\x8f\x9b\x1b 1\n"}},
+     .args = {"w.txt"},
+     .errors = "w.txt:2:1: \xad\xa5 \xe7\xa8\xe1\xab\xae: \"\x8f\x9b\\x1b\"\n",
      .status = 1,
      .shell = kCp866Locale},
     // the help and the version where they cannot be written
