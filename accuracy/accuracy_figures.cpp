@@ -5,13 +5,6 @@
 
 #include "accuracy/accurate_residual.h"
 
-namespace {
-
-// The power of two that brings max|v| into [1, 2): its exponent, at least 0.
-int downScaleExponent(double largest) { return largest >= 2.0 ? std::ilogb(largest) : 0; }
-
-}  // namespace
-
 double scaledResidual(const DenseSystem& system, double r_norm, const std::vector<double>& x)
 {
     if (r_norm == 0.0)

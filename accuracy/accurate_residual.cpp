@@ -71,3 +71,16 @@ Residual accurateResidual(const DenseSystem& system, const std::vector<double>& 
                           residual.r[i], residual.magnitude[i]);
     return residual;
 }
+
+std::vector<double> residualInRange(const DenseSystem& system, const std::vector<double>& x)
+{
+    Residual residual = accurateResidual(system, x);
+    if (allFinite(residual.r) || !allFinite(x))
+        return std::move(residual.r);
+    const int a_exponent = downScaleExponent(maxAbs(system));
+    const int x_exponent = downScaleExponent(maxNorm(x));
+    std::vector<double> r = accurateResidual(system, x, a_exponent, x_exponent).r;
+    for (double& element : r)
+        element = std::ldexp(element, a_exponent + x_exponent);
+    return r;
+}

@@ -23,4 +23,9 @@ Residual accurateResidual(const DenseSystem& system, const std::vector<double>& 
 // their last bits.
 Residual accurateResidual(const DenseSystem& system, const std::vector<double>& x, int a_exponent, int x_exponent);
 
+// The residual r of accurateResidual; where one of its sums overflowed (x
+// finite), from A and x scaled by powers of two and scaled back, so that it is
+// finite wherever r is. (Windows's product split overflows beyond 2^995.)
+std::vector<double> residualInRange(const DenseSystem& system, const std::vector<double>& x);
+
 #endif

@@ -5,6 +5,7 @@
 #ifndef GAUSSCO1_ACCURACY_DENSE_SYSTEM_H
 #define GAUSSCO1_ACCURACY_DENSE_SYSTEM_H
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -52,5 +53,9 @@ std::vector<double> columnMajor(const DenseSystem& system, double scale = 1.0);
 double maxRowSum(const DenseSystem& system, double scale = 1.0);
 // max |a_ij|.
 double maxAbs(const DenseSystem& system);
+// The exponent e of the power of two that brings largest (a finite max |v|)
+// into [1, 2), or 0 where it is below 2: v * 2^-e neither overflows nor
+// scales up.
+inline int downScaleExponent(double largest) { return largest >= 2.0 ? std::ilogb(largest) : 0; }
 
 #endif

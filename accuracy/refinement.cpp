@@ -41,7 +41,7 @@ template <class Factors>
 Iterate withCorrection(const DenseSystem& system, const Factors& factors, std::vector<double> x)
 {
     Iterate iterate{std::move(x), {}, 0.0, 0.0};
-    iterate.d = accurateResidual(system, iterate.x).r;
+    iterate.d = residualInRange(system, iterate.x);
     iterate.scaled_residual = scaledResidual(system, maxNorm(iterate.d), iterate.x);
     factors.solveInPlace(iterate.d);
     iterate.size =
