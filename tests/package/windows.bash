@@ -5,6 +5,9 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wine" ] || { echo "FAILED: no $wine (tools/install-deps)"; exit 1; }
 export WINEPREFIX=$work/wine WINEDEBUG=-all
+# The prefix's Documents and Desktop are links to $HOME: a home of the check's own.
+export HOME=$work/home
+mkdir -p "$HOME"
 # No menu entries on this machine's desktop for the Start-menu entries made.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
