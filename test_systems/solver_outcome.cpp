@@ -1,6 +1,7 @@
 #include "test_systems/solver_outcome.h"
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <streambuf>
@@ -43,6 +44,12 @@ SolutionQuality quality(const DenseSystem& system, LuFactors& factors, const std
     return q;
 }
 
+// Bit for bit, NaNs and the sign of zero included.
+bool sameBits(const std::vector<double>& x, const std::vector<double>& y)
+{
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
+}
+
 const double kWellConditioned = 1e-3;
 const double kRefinedForwardError = 4 * kUnitRoundoff;
 
@@ -61,15 +68,23 @@ bool SolverOutcome::conditionGoalMet() const
     return estimated_condition <= 10 * true_condition && estimated_condition >= true_condition / 10;
 }
 
-bool SolverOutcome::refinementGoalMet() const
+bool SolverOutcome::refinementGoalMet() const { return refinedGoalMet(refined); }
+
+bool SolverOutcome::refinedGoalMet(const SolutionQuality& answer) const
 {
-    if (wellConditioned() && !std::isnan(refined.forward_error))
-        return refined.forward_error <= kRefinedForwardError;
+    if (wellConditioned() && !std::isnan(answer.forward_error))
+        return answer.forward_error <= kRefinedForwardError;
     if (std::isnan(lapack.scaled_residual))
         return true;  // dgesv gives no solution at all
-    if (!std::isnan(refined.forward_error))
-        return refined.forward_error <= lapack.forward_error;
-    return refined.scaled_residual <= lapack.scaled_residual;
+    if (!std::isnan(answer.forward_error))
+        return answer.forward_error <= lapack.forward_error;
+    return answer.scaled_residual <= lapack.scaled_residual;
+}
+
+bool SolverOutcome::fastGoalMet() const
+{
+    const bool bound_holds = std::isnan(fast.forward_error) || fast.forward_error <= fast_bound;
+    return refinedGoalMet(fast) && bound_holds && (!refined_correctly_rounded || fast_equals_refined);
 }
 
 std::string SolverOutcome::goalsText() const
@@ -79,6 +94,8 @@ std::string SolverOutcome::goalsText() const
         text += " KAPPA";
     if (!refinementGoalMet())
         text += wellConditioned() ? " REFINE>4eps" : " REFINE>DGESV";
+    if (!fastGoalMet())
+        text += " FAST";
     return text.empty() ? (wellConditioned() ? "ok" : "ok (ill-cond.)") : "MISSED:" + text;
 }
 
@@ -104,11 +121,23 @@ SolverOutcome compareSolvers(SystemKind kind, int n, std::uint64_t seed)
         outcome.lapack.scaled_residual = outcome.lapack.forward_error = std::numeric_limits<double>::quiet_NaN();
     }
 
-    // Last: refinement may free the factors for QR's copy.
+    // Last: refinement may free the factors for QR's copy, so --fast's has
+    // factors of its own, the same bits.
+    LuFactors fast_factors(system);
+    const Refinement fast = refineLapackSolution(system, fast_factors);
+    outcome.fast = quality(system, factors, fast.x, reference);
+    outcome.fast_bound = refinedErrorBound(fast, outcome.estimated_condition, n);
+    outcome.fast_steps = static_cast<int>(fast.corrections.size());
+    outcome.fast_qr_steps = static_cast<int>(fast.qr_corrections.size());
+
     const Refinement refinement = refineSolution(system, factors, program_x);
     outcome.refined = quality(system, factors, refinement.x, reference);
     outcome.refined_bound = refinedErrorBound(refinement, outcome.estimated_condition, n);
     outcome.refinement_steps = static_cast<int>(refinement.corrections.size());
     outcome.qr_refinement_steps = static_cast<int>(refinement.qr_corrections.size());
+
+    outcome.refined_correctly_rounded = reference.known && sameBits(refinement.x, reference.x);
+    outcome.fast_correctly_rounded = reference.known && sameBits(fast.x, reference.x);
+    outcome.fast_equals_refined = sameBits(fast.x, refinement.x);
     return outcome;
 }

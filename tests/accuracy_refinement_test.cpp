@@ -278,7 +278,9 @@ class AccuracyGoals : public testing::TestWithParam<GoalCase> {};
 
 // Where kappa * eps < 1e-3: the estimate within 10 of the true kappa_1 and
 // refinement within 4 eps of the reference; elsewhere refinement no worse
-// than dgesv.
+// than dgesv. The same for refinement from LAPACK's solution (--fast's),
+// its bound true, and its bits refinement's wherever those are correctly
+// rounded.
 TEST_P(AccuracyGoals, Hold)
 {
     const SolverOutcome outcome = compareSolvers(GetParam().kind, GetParam().n, 7);
@@ -286,6 +288,9 @@ TEST_P(AccuracyGoals, Hold)
         << "estimate " << outcome.estimated_condition << ", true " << outcome.true_condition;
     EXPECT_TRUE(outcome.refinementGoalMet())
         << "refined " << outcome.refined.forward_error << ", dgesv " << outcome.lapack.forward_error;
+    EXPECT_TRUE(outcome.fastGoalMet()) << "fast " << outcome.fast.forward_error << ", bound " << outcome.fast_bound
+                                       << ", refined correctly rounded " << outcome.refined_correctly_rounded
+                                       << ", the same bits " << outcome.fast_equals_refined;
 }
 
 std::vector<GoalCase> goalCases()
