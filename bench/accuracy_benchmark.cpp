@@ -15,7 +15,9 @@
 // refinement uses) and of refinement from dgesv's solution as --fast does it
 // (its forward error, bound and counts; "cr" says whether refinement's answer
 // and --fast's are correctly rounded, "=" that they are the same bits, and a
-// line after the table counts them). The last column checks the goals:
+// line after the table counts them). The last column checks the goals
+// (--fast's: refinement's goal, its bound true, and where kappa * eps <
+// 1e-3 refinement's bits wherever those are correctly rounded):
 // where kappa * eps < 1e-3 the estimate within a factor 10 of the true
 // kappa_1 (n <= 200) and refinement's forward error at most 4 eps; elsewhere
 // refinement's forward error (or, without a reference, its scaled residual)

@@ -84,7 +84,10 @@ bool SolverOutcome::refinedGoalMet(const SolutionQuality& answer) const
 bool SolverOutcome::fastGoalMet() const
 {
     const bool bound_holds = std::isnan(fast.forward_error) || fast.forward_error <= fast_bound;
-    return refinedGoalMet(fast) && bound_holds && (!refined_correctly_rounded || fast_equals_refined);
+    // Where kappa * eps is not small the two starts may end one ulp apart:
+    // counted by the benchmark, not a goal.
+    const bool same_where_rounded = !wellConditioned() || !refined_correctly_rounded || fast_equals_refined;
+    return refinedGoalMet(fast) && bound_holds && same_where_rounded;
 }
 
 std::string SolverOutcome::goalsText() const

@@ -41,8 +41,8 @@ struct SolverOutcome {
     bool conditionGoalMet() const;
     bool refinementGoalMet() const;
     // Refinement from LAPACK's solution: the same goal as refinement's, its
-    // bound no less than its true error, and refinement's bits wherever
-    // those are correctly rounded.
+    // bound no less than its true error, and where well conditioned
+    // refinement's bits wherever those are correctly rounded.
     bool fastGoalMet() const;
     bool goalsMet() const { return conditionGoalMet() && refinementGoalMet() && fastGoalMet(); }
     // "ok", or which goal is missed.

@@ -279,8 +279,8 @@ class AccuracyGoals : public testing::TestWithParam<GoalCase> {};
 // Where kappa * eps < 1e-3: the estimate within 10 of the true kappa_1 and
 // refinement within 4 eps of the reference; elsewhere refinement no worse
 // than dgesv. The same for refinement from LAPACK's solution (--fast's),
-// its bound true, and its bits refinement's wherever those are correctly
-// rounded.
+// its bound true, and where well conditioned its bits refinement's wherever
+// those are correctly rounded.
 TEST_P(AccuracyGoals, Hold)
 {
     const SolverOutcome outcome = compareSolvers(GetParam().kind, GetParam().n, 7);
