@@ -74,6 +74,16 @@ ParallelNumberReader::ParallelNumberReader(DataCursor& cursor, TokenEnd token_en
 {
 }
 
+// The steps of a read, a chunk at a time:
+//   1. a chunk in view (fillView), cut just after its last white space;
+//   2. cut into pieces at white space and the pieces parsed side by side
+//      (parsePieces);
+//   3. the pieces taken in order up to the first that stopped or that
+//      reaches the limit (takePieces);
+//   4. their numbers stored side by side (storePieces);
+//   5. the cursor moved past what was taken (moveCursor).
+// Where memory runs out in 1 or 2, nothing of the chunk is taken yet
+// (goOnSerially).
 std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store, const Reserve& reserve)
 {
     if (serialOnly_)
@@ -82,18 +92,8 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store, co
     const int threads = std::max(1, threads_ - cursor_.threadsReading());
     std::size_t count = 0;
     while (count < limit) {
-        // Half a chunk in view is parsed as it is: a file's next block joined
-        // to most of this one would be copied.
-        if (cursor_.view().size() <= chunkBytes_ / 2) {
-            try {
-                cursor_.fill(chunkBytes_);
-            } catch (const std::bad_alloc&) {
-                if (!serialWithoutMemory_)
-                    throw;
-                serialOnly_ = true;  // the view is as it was: the serial steps take it
-                return count;
-            }
-        }
+        if (!fillView())
+            return count;
         const std::string_view text = cursor_.view();
         const std::size_t usable = cursor_.ended() ? text.size() : lastSpaceEnd(text);
         if (usable == 0)  // the end of the data, or a chunk that is one token
@@ -102,69 +102,117 @@ std::size_t ParallelNumberReader::read(std::size_t limit, const Store& store, co
         const char* const last = first + usable;
         const std::vector<const char*> bounds = pieceBounds(
             first, last, std::min(kPiecesPerThread * static_cast<std::size_t>(threads), usable / pieceBytes_ + 1));
-        const std::size_t pieces = bounds.size() - 1;
-        if (pieces_.size() < pieces)
-            pieces_.resize(pieces);
-        std::vector<NumberPiece>& parsed = pieces_;
-        const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
-        const int piece_threads = static_cast<int>(std::min<std::size_t>(pieces, static_cast<std::size_t>(threads)));
-        // Memory running out for a piece's numbers may leave no region of
-        // threads: it is thrown again after it.
-        std::atomic<bool> out_of_memory = false;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(piece_threads) if (pieces > 1)
-        for (std::size_t i = 0; i < pieces; i++) {
-            try {
-                parsed[i] =
-                    parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited, std::move(parsed[i].values));
-            } catch (const std::bad_alloc&) {
-                out_of_memory = true;
-            }
-        }
-        if (out_of_memory) {
-            if (!serialWithoutMemory_)
-                throw std::bad_alloc();
-            // Nothing of this chunk is taken yet: the serial steps go on from here.
-            serialOnly_ = true;
-            std::vector<NumberPiece>().swap(pieces_);
+        if (!parsePieces(bounds, threads))
             return count;
-        }
-
-        // The pieces up to the first that stopped or that reaches the limit.
-        std::vector<std::size_t> start(pieces + 1, count);
-        std::size_t used = 0;
-        while (used < pieces) {
-            const std::size_t room = limit - start[used];
-            const std::size_t taken = std::min(room, parsed[used].values.size());
-            start[used + 1] = start[used] + taken;
-            ++used;
-            if (taken == room || parsed[used - 1].stopped)
-                break;
-        }
-        NumberPiece& final_piece = parsed[used - 1];
-        const std::size_t final_count = start[used] - start[used - 1];
-        if (final_count < final_piece.values.size()) {  // the limit falls inside it: where does it end?
-            const NumberPiece limited = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count);
-            final_piece.stop = limited.stop;
-            final_piece.lineEnds = limited.lineEnds;
-        }
-        if (reserve && start[used] > count)
-            reserve(start[used]);
-        const int store_threads = static_cast<int>(std::min<std::size_t>(used, static_cast<std::size_t>(threads)));
-#pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
-        for (std::size_t i = 0; i < used; i++)
-            if (start[i + 1] > start[i])
-                store(start[i], parsed[i].values.data(), start[i + 1] - start[i]);
-        count = start[used];
-
-        const bool stopped = final_piece.stopped && final_count == final_piece.values.size();
-        const char* const stop = used < pieces || stopped || count == limit ? final_piece.stop : last;
-        // Every used piece but the last was read to its end, and the last to stop.
-        long long line_ends = 0;
-        for (std::size_t i = 0; i < used; i++)
-            line_ends += parsed[i].lineEnds;
-        cursor_.take(static_cast<std::size_t>(stop - first), line_ends);
-        if (stopped || (cursor_.ended() && stop == first + text.size()))
+        const TakenPieces taken = takePieces(bounds, count, limit);
+        if (reserve && taken.end() > count)
+            reserve(taken.end());
+        storePieces(taken, store, threads);
+        count = taken.end();
+        if (moveCursor(taken, bounds, text, count == limit))
             return count;
     }
     return count;
+}
+
+bool ParallelNumberReader::fillView()
+{
+    // Half a chunk in view is parsed as it is: a file's next block joined
+    // to most of this one would be copied.
+    if (cursor_.view().size() > chunkBytes_ / 2)
+        return true;
+    try {
+        cursor_.fill(chunkBytes_);
+        return true;
+    } catch (const std::bad_alloc&) {
+        goOnSerially();  // the view is as it was: the serial steps take it
+        return false;
+    }
+}
+
+bool ParallelNumberReader::parsePieces(const std::vector<const char*>& bounds, int threads)
+{
+    const std::size_t pieces = bounds.size() - 1;
+    if (pieces_.size() < pieces)
+        pieces_.resize(pieces);
+    std::vector<NumberPiece>& parsed = pieces_;
+    const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+    const int piece_threads = static_cast<int>(std::min<std::size_t>(pieces, static_cast<std::size_t>(threads)));
+    // Memory running out for a piece's numbers may leave no region of
+    // threads: it is thrown again after it.
+    std::atomic<bool> out_of_memory = false;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(piece_threads) if (pieces > 1)
+    for (std::size_t i = 0; i < pieces; i++) {
+        try {
+            parsed[i] = parseNumberPiece(bounds[i], bounds[i + 1], tokenEnd_, unlimited, std::move(parsed[i].values));
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+        }
+    }
+    if (!out_of_memory)
+        return true;
+    goOnSerially();  // nothing of this chunk is taken yet: the serial steps go on from here
+    return false;
+}
+
+void ParallelNumberReader::goOnSerially()
+{
+    if (!serialWithoutMemory_)
+        throw std::bad_alloc();
+    serialOnly_ = true;
+    std::vector<NumberPiece>().swap(pieces_);
+}
+
+ParallelNumberReader::TakenPieces ParallelNumberReader::takePieces(const std::vector<const char*>& bounds,
+                                                                   std::size_t count, std::size_t limit)
+{
+    const std::size_t pieces = bounds.size() - 1;
+    TakenPieces taken{std::vector<std::size_t>(pieces + 1, count), 0};
+    std::vector<std::size_t>& start = taken.start;
+    std::size_t& used = taken.used;
+    while (used < pieces) {
+        const std::size_t room = limit - start[used];
+        const std::size_t count_taken = std::min(room, pieces_[used].values.size());
+        start[used + 1] = start[used] + count_taken;
+        ++used;
+        if (count_taken == room || pieces_[used - 1].stopped)
+            break;
+    }
+    NumberPiece& final_piece = pieces_[used - 1];
+    const std::size_t final_count = start[used] - start[used - 1];
+    if (final_count < final_piece.values.size()) {  // the limit falls inside it: where does it end?
+        const NumberPiece limited = parseNumberPiece(bounds[used - 1], bounds[used], tokenEnd_, final_count);
+        final_piece.stop = limited.stop;
+        final_piece.lineEnds = limited.lineEnds;
+    }
+    return taken;
+}
+
+void ParallelNumberReader::storePieces(const TakenPieces& taken, const Store& store, int threads)
+{
+    const std::vector<std::size_t>& start = taken.start;
+    const std::size_t used = taken.used;
+    const int store_threads = static_cast<int>(std::min<std::size_t>(used, static_cast<std::size_t>(threads)));
+#pragma omp parallel for schedule(static, 1) num_threads(store_threads) if (used > 1)
+    for (std::size_t i = 0; i < used; i++)
+        if (start[i + 1] > start[i])
+            store(start[i], pieces_[i].values.data(), start[i + 1] - start[i]);
+}
+
+bool ParallelNumberReader::moveCursor(const TakenPieces& taken, const std::vector<const char*>& bounds,
+                                      std::string_view text, bool at_limit)
+{
+    const std::size_t pieces = bounds.size() - 1;
+    const std::size_t used = taken.used;
+    const NumberPiece& final_piece = pieces_[used - 1];
+    const std::size_t final_count = taken.start[used] - taken.start[used - 1];
+    const char* const first = bounds.front();
+    const bool stopped = final_piece.stopped && final_count == final_piece.values.size();
+    const char* const stop = used < pieces || stopped || at_limit ? final_piece.stop : bounds.back();
+    // Every used piece but the last was read to its end, and the last to stop.
+    long long line_ends = 0;
+    for (std::size_t i = 0; i < used; i++)
+        line_ends += pieces_[i].lineEnds;
+    cursor_.take(static_cast<std::size_t>(stop - first), line_ends);
+    return stopped || (cursor_.ended() && stop == first + text.size());
 }

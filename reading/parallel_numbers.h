@@ -70,6 +70,27 @@ public:
     void goOnSeriallyWithoutMemory() { serialWithoutMemory_ = true; }
 
 private:
+    // The pieces of one chunk that a read takes: pieces 0 .. used - 1, piece
+    // i's numbers going to indices start[i] .. start[i + 1] - 1.
+    struct TakenPieces {
+        std::vector<std::size_t> start;
+        std::size_t used = 0;
+        std::size_t end() const { return start[used]; }
+    };
+
+    // The steps of read (parallel_numbers.cpp). fillView and parsePieces
+    // return false where memory ran out and the serial steps take over.
+    bool fillView();
+    bool parsePieces(const std::vector<const char*>& bounds, int threads);
+    TakenPieces takePieces(const std::vector<const char*>& bounds, std::size_t count, std::size_t limit);
+    void storePieces(const TakenPieces& taken, const Store& store, int threads);
+    // True where the read ends with this chunk.
+    bool moveCursor(const TakenPieces& taken, const std::vector<const char*>& bounds, std::string_view text,
+                    bool at_limit);
+    // Throws std::bad_alloc, or, after goOnSeriallyWithoutMemory, leaves the
+    // rest to the caller's serial steps.
+    void goOnSerially();
+
     DataCursor& cursor_;
     TokenEnd tokenEnd_;
     int threads_;
