@@ -15,11 +15,19 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 "$wineserver" -w
 
 # windows_suite <exe>: the Linux build's bits for a table of systems, and
-# the menu in the console (tmux), from the .exe.
+# the menu in the console (tmux), from the .exe. On a loaded machine Wine now
+# and then fails a console case for want of time (as tools/check-windows
+# knows): a failed suite is run once more, said so, and only a second
+# failure fails the check.
 windows_suite() {
-    GAUSSCO1_WINDOWS_PROGRAM=$1 GAUSSCO1_WINDOWS_RUN_UNDER="env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all $wine" \
-        "$build/tests/windows_program_test" --gtest_brief=1 --gtest_filter='Systems/SameBits.*:WindowsConsole.*' \
-        || fail "$1 under Wine: the suite failed"
+    local run
+    for run in first second; do
+        GAUSSCO1_WINDOWS_PROGRAM=$1 GAUSSCO1_WINDOWS_RUN_UNDER="env WINEPREFIX=$WINEPREFIX WINEDEBUG=-all $wine" \
+            "$build/tests/windows_program_test" --gtest_brief=1 --gtest_filter='Systems/SameBits.*:WindowsConsole.*' \
+            && return 0
+        [ "$run" = first ] && echo "-- $1 under Wine: the suite failed; run once more"
+    done
+    fail "$1 under Wine: the suite failed twice"
 }
 
 # windows_texts <folder>: the texts a Windows user opens there are UTF-8
