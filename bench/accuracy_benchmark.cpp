@@ -197,16 +197,22 @@ double medianSeconds(int repeats, Work work)
     return median(seconds);
 }
 
-void printTiming(int n, int repeats, int threads)
+// A and b of the timings: the random system of seed 1, row by row.
+void fillRandom(TMatrix<double>& a, TMatrix<double>& b)
 {
-    omp_set_num_threads(threads);
     RandomSystem random(1);
-    TMatrix<double> a(n, n), b(n, 1);
-    for (int i = 1; i <= n; i++) {
-        for (int j = 1; j <= n; j++)
+    for (int i = 1; i <= a.getSizeRow(); i++) {
+        for (int j = 1; j <= a.getSizeCol(); j++)
             a(i, j) = random.next();
         b(i, 1) = random.next();
     }
+}
+
+void printTiming(int n, int repeats, int threads)
+{
+    omp_set_num_threads(threads);
+    TMatrix<double> a(n, n), b(n, 1);
+    fillRandom(a, b);
     TMatrix<double> x;
     const double solve = medianSeconds(repeats, [&] { x = linearSolveGaussColLead(a, b); });
 
@@ -255,13 +261,8 @@ void printTiming(int n, int repeats, int threads)
 void printFastTiming(int n, int repeats)
 {
     const int threads = omp_get_max_threads();
-    RandomSystem random(1);
     TMatrix<double> a(n, n), b(n, 1);
-    for (int i = 1; i <= n; i++) {
-        for (int j = 1; j <= n; j++)
-            a(i, j) = random.next();
-        b(i, 1) = random.next();
-    }
+    fillRandom(a, b);
     const DenseSystem system(a, b);
     const std::vector<double> column_major = columnMajor(system);
     std::vector<double> lu;
