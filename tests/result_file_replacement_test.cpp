@@ -2,8 +2,10 @@
 // under the name stays as it was until the new text is complete, and for
 // good when a signal ends the run or the writing fails, with nothing left
 // beside it; what the replacement keeps of the file it replaces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,11 +66,12 @@ void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class KilledBeforeTheResultIsWritten : public testing::TestWithParam<KillCase> {};
 
-// Standard output goes into a pipe that is read no further than its first
-// byte: the solution, 300 lines of 317 bytes, more than a pipe holds, stops
-// the program in its write, after the result file was opened and before it
-// is written. The byte read says that the program has come so far, and the
-// signal comes then; the run ends by it, whatever the machine's load.
+// Standard output goes into a pipe of one page that is read no further than
+// its first byte: the solution, 300 lines of 15 bytes, more than that pipe
+// holds, stops the program in its write, after the result file was opened
+// and before it is written. The byte read says that the program has come so
+// far, and the signal comes then; the run ends by it, whatever the
+// machine's load.
 TEST_P(KilledBeforeTheResultIsWritten, LeavesTheOldFileAndNothingElse)
 {
     const KillCase& c = GetParam();
@@ -80,14 +83,23 @@ TEST_P(KilledBeforeTheResultIsWritten, LeavesTheOldFileAndNothingElse)
         names.push_back("out.txt");
         std::sort(names.begin(), names.end());
     }
+    // The pipe is made here and held open for the run, so that the size set
+    // on it is the size the program meets (a pipe holds 64 KiB by default).
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int held = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(fcntl(held, F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_LT(fcntl(held, F_GETPIPE_SZ), 4500);
     ProgramOptions options;
     options.args = {"-f", "text", "-o", "out.txt", "sys.txt"};
     options.errorFile = (dir.path() / "stderr.out").string();
     options.closeStdin = true;
     // Descriptor 4 keeps the runner's pipe open until the program ends.
-    options.shellPrefix = std::string("mkfifo pipe; exec 3<>pipe 4>&1 >pipe;")
-        + " (dd bs=1 count=1 <&3 >/dev/null 2>&1; kill -" + c.signal + " $$) &";
+    options.shellPrefix =
+        std::string("exec 3<>pipe 4>&1 >pipe;") + " (dd bs=1 count=1 <&3 >/dev/null 2>&1; kill -" + c.signal + " $$) &";
     const ProgramRun run = runProgram(GAUSSCO1_PROGRAM, dir.path(), "", options);
+    close(held);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, -1);  // ended by the signal
     EXPECT_EQ(namesIn(dir.path()), names);
